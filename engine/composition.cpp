@@ -1,0 +1,54 @@
+#include "engine/composition.h"
+
+#include <cmath>
+
+namespace kestrane {
+
+void clearpass(State& s) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) pass(s, i, j) = 0.0;
+}
+
+void MatrixMultiply(State& s) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            s.ProductMatrix[i][j] = 0.0;
+            for (int k = 0; k < 4; ++k)
+                s.ProductMatrix[i][j] = s.ProductMatrix[i][j] + s.CurrentMatrix[i][k] * s.StepMatrix[k][j];
+        }
+    }
+    // Only now, so that every term above used the old matrix.
+    s.CurrentMatrix = s.ProductMatrix;
+}
+
+void ApplyMatrix(State& s) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) s.StepMatrix[i][j] = pass(s, i, j);
+    MatrixMultiply(s);
+}
+
+void SetIdentity(State& s) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) s.CurrentMatrix[i][j] = i == j ? 1.0 : 0.0;
+}
+
+void SnapToInteger(State& s) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const double x = s.CurrentMatrix[i][j];
+            const double f = std::floor(x);
+            s.tvar = 0.5 - std::fabs(x - f - 0.5);
+            // std::round keeps the sign, so -1e-10 snaps to -0, shown like 0.
+            if (s.tvar < 1e-9) s.CurrentMatrix[i][j] = std::round(x);
+        }
+    }
+}
+
+bool IsFinite(const Matrix& m) {
+    for (const auto& row : m)
+        for (double x : row)
+            if (!std::isfinite(x)) return false;
+    return true;
+}
+
+}  // namespace kestrane

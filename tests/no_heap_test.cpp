@@ -1,0 +1,62 @@
+// The engine and the history never allocate: every operation runs with a counting
+// global operator new in place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/axis.h"
+#include "engine/composition.h"
+#include "engine/elementary.h"
+#include "history/step.h"
+#include "history/undo_ring.h"
+#include "text/stod.h"
+
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kestrane {
+namespace {
+
+TEST(NoHeap, EngineAndHistoryOperations) {
+    static State s;  // large; kept off the test's stack
+    SetIdentity(s);
+    const long before = allocations;
+    for (int round = 0; round < 200; ++round) {
+        clearpass(s);
+        s.pass00 = 1.5, s.pass01 = -0.5, s.pass02 = 2, s.pass03 = 0.25;
+        ApplyScale(s);
+        ApplyTranslate(s);
+        ApplyShearXY(s);
+        ApplyShearXZ(s);
+        ApplyShearYZ(s);
+        ApplyRotate(s);
+        s.pass00 = 1, s.pass01 = -1, s.pass02 = 1, s.pass03 = 0.7;
+        ApplyAxisRotate(s);
+        s.pass00 = 1, s.pass01 = 2, s.pass02 = 3, s.pass03 = 1.1;
+        ApplyAxisScale(s);
+        for (int i = 0; i < 4; ++i) pass(s, i, i) = 1;
+        ApplyMatrix(s);
+        UndoAdd(s);
+        SnapToInteger(s);
+        UndoRestore(s);
+        RedoRestore(s);
+        ComposeStep(s, SetIdentity);
+        ComposeStep(s, [](State& st) { st.CurrentMatrix[0][0] = 1e308 * 10; });  // refused
+        ComposeStep(s, ApplyAxisRotate);
+        StoD("-1.25e+2");
+    }
+    EXPECT_EQ(allocations - before, 0);
+}
+
+}  // namespace
+}  // namespace kestrane

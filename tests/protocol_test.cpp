@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "history/undo_ring.h"
+#include "matrix_helpers.h"
+#include "ui/protocol.h"
+
+namespace kestrane {
+namespace {
+
+using testing::Bits;
+using testing::General;
+using testing::Identity;
+
+// A user at a dialog: the command presets, the fields show their preset texts, then the
+// user types some of them and presses OK or Cancel.
+struct Typed {
+    int field;  // index into the command's fields
+    const char* text;
+};
+
+CommandResult RunCommand(State& s, Command c, std::initializer_list<Typed> typed, bool ok = true) {
+    const CommandSpec& command = CommandOf(c);
+    BeginCommand(s, command);
+    for (const FieldSpec& field : command.fields) FieldChanged(s, field, PresetText(field));
+    for (const Typed& t : typed) FieldChanged(s, command.fields[t.field], t.text);
+    if (ok)
+        AcceptCommand(s, command);
+    else
+        CancelCommand(s);
+    return FinishCommand(s, command);
+}
+
+// A state with a general matrix, two undo levels and one redo level.
+State WithHistory() {
+    State s;
+    s.CurrentMatrix = Identity();
+    ClearMatrix(s);
+    s.CurrentMatrix = General();
+    UndoAdd(s);
+    s.CurrentMatrix[3][0] = 9;
+    UndoRestore(s);
+    return s;
+}
+
+class EveryCommand : public ::testing::TestWithParam<Command> {};
+
+TEST_P(EveryCommand, AcceptedUnchangedIsOneLevelAndLeavesTheMatrix) {
+    State s = WithHistory();
+    EXPECT_EQ(RunCommand(s, GetParam(), {}), CommandResult::Composed);
+    EXPECT_EQ(s.CurrentMatrix, General());
+    EXPECT_EQ(s.UndoOff, 2);
+    EXPECT_EQ(s.RedoMax, 0);
+}
+
+TEST_P(EveryCommand, CancelledChangesNothing) {
+    State s = WithHistory();
+    const State before = s;
+    EXPECT_EQ(RunCommand(s, GetParam(), {{0, "123"}}, false), CommandResult::Cancelled);
+    EXPECT_EQ(s.CurrentMatrix, before.CurrentMatrix);
+    EXPECT_EQ(s.UndoOff, before.UndoOff);
+    EXPECT_EQ(s.RedoMax, before.RedoMax);
+}
+
+TEST_P(EveryCommand, PresetsSetExactlyTheFieldElementsAndTheFlag) {
+    State s;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) pass(s, i, j) = 7;
+    const CommandSpec& command = CommandOf(GetParam());
+    BeginCommand(s, command);
+    int ones = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_TRUE(pass(s, i, j) == 0 || pass(s, i, j) == 1);
+            ones += pass(s, i, j) == 1;
+        }
+    }
+    int presetOnes = 1;  // pass33
+    for (const FieldSpec& f : command.fields) presetOnes += f.presetOne;
+    EXPECT_EQ(ones, presetOnes);
+    EXPECT_TRUE(Accepted(s));
+}
+
+// A field beyond the double range is refused: nothing changes, the redo level survives.
+TEST_P(EveryCommand, NonFiniteParameterIsRefused) {
+    State s = WithHistory();
+    const State before = s;
+    EXPECT_EQ(RunCommand(s, GetParam(), {{0, "1e999"}}), CommandResult::Refused);
+    EXPECT_EQ(s.CurrentMatrix, before.CurrentMatrix);
+    EXPECT_EQ(s.UndoOff, before.UndoOff);
+    EXPECT_EQ(s.RedoMax, before.RedoMax);
+    EXPECT_EQ(s.UndoBuffer, before.UndoBuffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nine, EveryCommand,
+                         ::testing::Values(Command::Translate, Command::Scale, Command::Rotate, Command::ShearXY,
+                                           Command::ShearYZ, Command::ShearXZ, Command::AScale, Command::ARotate,
+                                           Command::Matrix),
+                         [](const auto& info) { return std::string(CommandOf(info.param).button); });
+
+TEST(DegreesToRadians, UsesTheDialogsPi) {
+    EXPECT_EQ(Bits(DegreesToRadians(90)), 0x3FF921FB54442D11u);
+    EXPECT_EQ(DegreesToRadians(90), 1.570796326794895);
+    EXPECT_EQ(DegreesToRadians(45), 0.7853981633974475);
+    EXPECT_EQ(Bits(DegreesToRadians(180)), 0x400921FB54442D11u);
+    EXPECT_NEAR(std::cos(DegreesToRadians(90)), 1.6e-15, 0.05e-15);
+}
+
+TEST(Commands, TypedValuesReachTheComposition) {
+    State s;
+    s.CurrentMatrix = Identity();
+    ASSERT_EQ(RunCommand(s, Command::Translate, {{0, "1"}, {1, "2"}, {2, "3"}}), CommandResult::Composed);
+    EXPECT_EQ(s.CurrentMatrix[3], (std::array<double, 4>{1, 2, 3, 1}));
+    ASSERT_TRUE(UndoRestore(s));
+    EXPECT_EQ(s.CurrentMatrix, Identity());
+
+    ASSERT_EQ(RunCommand(s, Command::Rotate, {{0, "90"}}), CommandResult::Composed);
+    const double c = std::cos(1.570796326794895);
+    EXPECT_EQ(s.CurrentMatrix[1], (std::array<double, 4>{0, c, 1, 0}));
+    EXPECT_EQ(s.CurrentMatrix[2], (std::array<double, 4>{0, -1, c, 0}));
+
+    s.CurrentMatrix = Identity();
+    ASSERT_EQ(RunCommand(s, Command::ARotate, {{3, "45"}}), CommandResult::Composed);
+    EXPECT_EQ(s.CurrentMatrix[1][1], std::cos(0.7853981633974475));
+    EXPECT_EQ(s.CurrentMatrix[1][2], std::sin(0.7853981633974475));
+
+    s.CurrentMatrix = Identity();
+    ASSERT_EQ(RunCommand(s, Command::Matrix, {{9, "5"}}), CommandResult::Composed);
+    Matrix expected = Identity();
+    expected[3][0] = 5;
+    EXPECT_EQ(s.CurrentMatrix, expected);
+}
+
+TEST(Commands, OverflowIsRefused) {
+    struct Case {
+        Command command;
+        std::initializer_list<Typed> typed;
+    };
+    for (const Case& c : {Case{Command::Scale, {{0, "1e308"}}},
+                          Case{Command::Rotate, {{1, "1e308"}}},  // too large to convert
+                          Case{Command::ARotate, {{3, "-6e307"}}}, Case{Command::Matrix, {{0, "1e308"}, {4, "1e308"}}},
+                          Case{Command::ShearXY, {{0, "1e308"}, {1, "-1e308"}}}}) {
+        State s = WithHistory();
+        EXPECT_EQ(RunCommand(s, c.command, c.typed), CommandResult::Refused) << CommandOf(c.command).button;
+        EXPECT_EQ(s.CurrentMatrix, General());
+        EXPECT_EQ(s.UndoOff, 1);
+        EXPECT_EQ(s.RedoMax, 1);
+    }
+}
+
+TEST(Commands, OnlyTheLastTextOfAFieldCounts) {
+    State s;
+    s.CurrentMatrix = Identity();
+    ASSERT_EQ(RunCommand(s, Command::ShearXZ, {{0, "2"}, {0, "x"}, {0, "-"}, {0, "-0."}, {0, "-0.5"}}),
+              CommandResult::Composed);
+    EXPECT_EQ(s.CurrentMatrix[1][0], -0.5);
+}
+
+TEST(Commands, MatrixOkClosesColumnThree) {
+    State s;
+    const CommandSpec& command = CommandOf(Command::Matrix);
+    BeginCommand(s, command);
+    s.pass03 = 4, s.pass13 = 5, s.pass23 = 6;
+    AcceptCommand(s, command);
+    EXPECT_EQ(s.pass03, 0);
+    EXPECT_EQ(s.pass13, 0);
+    EXPECT_EQ(s.pass23, 0);
+    EXPECT_TRUE(Accepted(s));
+}
+
+TEST(Commands, AcceptanceNeedsExactlyOne) {
+    State s;
+    s.pass33 = std::nextafter(1.0, 2.0);
+    EXPECT_FALSE(Accepted(s));
+    s.pass33 = 1;
+    EXPECT_TRUE(Accepted(s));
+}
+
+TEST(Commands, ZeroAxisIsRefused) {
+    State s = WithHistory();
+    EXPECT_EQ(RunCommand(s, Command::AScale, {{0, "0"}}), CommandResult::Refused);
+    EXPECT_EQ(RunCommand(s, Command::ARotate, {{0, ""}, {3, "30"}}), CommandResult::Refused);
+    EXPECT_EQ(s.CurrentMatrix, General());
+    EXPECT_EQ(s.RedoMax, 1);
+}
+
+TEST(FixAndClear, AreUndoableLevels) {
+    State s;
+    s.CurrentMatrix = Identity();
+    s.CurrentMatrix[0][1] = 2.9999999995;
+    FixMatrix(s);
+    EXPECT_EQ(s.CurrentMatrix[0][1], 3);
+    EXPECT_EQ(s.UndoOff, 1);
+    ClearMatrix(s);
+    EXPECT_EQ(s.CurrentMatrix, Identity());
+    ClearMatrix(s);  // already the identity: still a level
+    EXPECT_EQ(s.UndoOff, 3);
+    ASSERT_TRUE(UndoRestore(s));
+    ASSERT_TRUE(UndoRestore(s));
+    EXPECT_EQ(s.CurrentMatrix[0][1], 3);
+}
+
+TEST(Paste, AcceptedTextIsOneLevelAndClosesColumnThree) {
+    State s;
+    s.CurrentMatrix = General();
+    s.CurrentMatrix[0][3] = 0;
+    ASSERT_TRUE(PasteMatrixText(s, "matrix <,,,,,,,,,,,>"));
+    Matrix expected{};
+    expected[3][3] = 1;
+    EXPECT_EQ(s.CurrentMatrix, expected);
+    EXPECT_EQ(s.UndoOff, 1);
+    ASSERT_TRUE(PasteMatrixText(s, "matrix <,,,,,,,,,,,>"));  // unchanged, still a level
+    EXPECT_EQ(s.UndoOff, 2);
+}
+
+TEST(Paste, RejectedTextChangesNothing) {
+    State s = WithHistory();
+    for (const char* text : {"", "Matrix <1,2,3,4,5,6,7,8,9,10,11,12>", "matrix <1,2>", "matrix <1e999,,,,,,,,,,,>"}) {
+        EXPECT_FALSE(PasteMatrixText(s, text)) << text;
+        EXPECT_EQ(s.CurrentMatrix, General());
+        EXPECT_EQ(s.UndoOff, 1);
+        EXPECT_EQ(s.RedoMax, 1);
+    }
+}
+
+TEST(Paste, IdentityTextGivesTheIdentity) {
+    State s;
+    s.CurrentMatrix = General();
+    ASSERT_TRUE(PasteMatrixText(s, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"));
+    EXPECT_EQ(s.CurrentMatrix, Identity());
+}
+
+}  // namespace
+}  // namespace kestrane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrane {
+
+// The one form in which numbers are shown: a blank or "-" in the sign position, then
+// integers below 10^15 as their digits, other values with up to 15 significant digits
+// (exponent form below 1e-5 and from 1e15 on). Never depends on the locale.
+std::string DisplayText(double value);
+
+// The digits of a counter: DisplayText(n) without its sign position, at most two characters.
+std::string CounterText(std::int16_t n);
+
+}  // namespace kestrane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/state.h"
+
+namespace kestrane {
+
+// The twelve shown elements in row-major order: rows 0 to 3, columns 0 to 2.
+using MatrixElements = std::array<double, 12>;
+
+// One element as the matrix text writes it: the sign position, then the magnitude cut
+// off after twelve decimals with trailing zeros and a bare point left out. Magnitudes
+// of 10^15 and more are written in the shortest exponent form that reads back exactly.
+std::string ElementText(double x);
+
+// "matrix <" the twelve element texts joined by "," and ">".
+std::string MatrixText(const Matrix& m);
+
+// Reads a matrix text: "matrix" at the very start, then the first "<", eleven elements
+// each ended by ",", a twelfth ended by ">", anything after it. Each element is read
+// with StoD. Nothing is returned for a text of another shape or with an element that
+// is not finite.
+std::optional<MatrixElements> ReadMatrixText(std::string_view text);
+
+}  // namespace kestrane

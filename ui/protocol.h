@@ -1,0 +1,50 @@
+#pragma once
+
+// The half of every command that needs no window: presets, field reading, OK and
+// Cancel, and the compose step. The dialogs call these; tests and the fuzzer call
+// them directly.
+
+#include <string_view>
+
+#include "engine/state.h"
+#include "ui/command_table.h"
+
+namespace kestrane {
+
+// Degrees to radians as the dialogs convert them: (x · 3.14159265358979) / 180.
+double DegreesToRadians(double degrees);
+
+// Empties the parameter matrix, sets the elements whose fields preset "1" and raises
+// the acceptance flag pass33.
+void BeginCommand(State& s, const CommandSpec& command);
+
+// The preset text of a field: "1" or "0".
+const char* PresetText(const FieldSpec& field);
+
+// A field's text changed: its element takes StoD of the whole text.
+void FieldChanged(State& s, const FieldSpec& field, std::string_view text);
+
+// OK's own work before the dialog hides (degree conversion, column 3 of the matrix).
+void AcceptCommand(State& s, const CommandSpec& command);
+
+// Cancel, and closing the dialog: lowers the acceptance flag.
+void CancelCommand(State& s);
+
+// The acceptance flag: pass33 is exactly the double 1.
+bool Accepted(const State& s);
+
+enum class CommandResult { Cancelled, Composed, Refused };
+
+// After the dialog has gone: when accepted, records the undo level and composes as one
+// step; a step that cannot be composed leaves no trace and is reported as Refused.
+CommandResult FinishCommand(State& s, const CommandSpec& command);
+
+// The buttons that change the matrix as a whole, each one undo level.
+void FixMatrix(State& s);    // Fix: snap to integer
+void ClearMatrix(State& s);  // Clear: back to the identity
+
+// Paste: a complete matrix text becomes one undo level; anything else is ignored and
+// false is returned.
+bool PasteMatrixText(State& s, std::string_view text);
+
+}  // namespace kestrane
