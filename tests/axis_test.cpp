@@ -1,10 +1,11 @@
+#include "engine/axis.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "engine/axis.h"
 #include "engine/elementary.h"
 #include "matrix_helpers.h"
 #include "ui/protocol.h"
@@ -168,16 +169,12 @@ TEST(ApplyAxisRotate, AccurateOnBothSidesOfTheBasisSwitch) {
         bool fixedConstruction;
     };
     const Case cases[] = {
-        {{1, -1, 1}, false},
-        {{2, -2, 2}, false},
-        {{-1, 1, -1}, false},
-        {{1, -1, 1.000000000001}, false},
+        {{1, -1, 1}, false},    {{2, -2, 2}, false},    {{-1, 1, -1}, false}, {{1, -1, 1.000000000001}, false},
         {{1, -1, 1.1}, false},   // lenv ≈ 0.08
         {{1, -1, 1.2}, true},    // lenv ≈ 0.15
         {{1, -1, 1.12}, false},  // lenv ≈ 0.094
         {{1, -1, 1.13}, true},   // lenv ≈ 0.101
-        {{1, -1.1, 1}, false},
-        {{0.3, 0.4, -2}, true},
+        {{1, -1.1, 1}, false},  {{0.3, 0.4, -2}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FixedLenV(c.axis[0], c.axis[1], c.axis[2]) >= 0.1, c.fixedConstruction)

@@ -1,10 +1,10 @@
+#include "text/display_text.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <string>
-
-#include "text/display_text.h"
 
 namespace kestrane {
 namespace {
@@ -27,10 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{1.0 / 3, " 0.333333333333333"}, DisplayCase{0.30000000000000004, " 0.3"},
                       DisplayCase{0.4999999999999999, " 0.5"}, DisplayCase{12345.678, " 12345.678"},
                       DisplayCase{1.61554457443259e-15, " 1.61554457443259e-15"},
-                      DisplayCase{-1.61554457443259e-15, "-1.61554457443259e-15"},
-                      DisplayCase{0.0001, " 0.0001"}, DisplayCase{0.00001, " 0.00001"},
-                      DisplayCase{0.000012345, " 0.000012345"}, DisplayCase{0.000001, " 1e-06"},
-                      DisplayCase{123456789012.5, " 123456789012.5"},
+                      DisplayCase{-1.61554457443259e-15, "-1.61554457443259e-15"}, DisplayCase{0.0001, " 0.0001"},
+                      DisplayCase{0.00001, " 0.00001"}, DisplayCase{0.000012345, " 0.000012345"},
+                      DisplayCase{0.000001, " 1e-06"}, DisplayCase{123456789012.5, " 123456789012.5"},
                       DisplayCase{999999999999999.9, " 1e+15"}, DisplayCase{4.9e-324, " 4.94065645841247e-324"}));
 
 TEST(CounterText, IsTheDigitsWithoutTheSignPosition) {

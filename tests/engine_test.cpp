@@ -105,11 +105,10 @@ TEST_P(SnapToIntegerCases, SnapsOnlyWithinOneBillionth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, SnapToIntegerCases,
-                         ::testing::Values(SnapCase{2.9999999995, 3}, SnapCase{-1.0000000001, -1},
-                                           SnapCase{1e-10, 0}, SnapCase{-1e-10, 0}, SnapCase{3.000000002, 3.000000002},
-                                           SnapCase{0.5, 0.5}, SnapCase{3.000000001, 3.000000001},
-                                           SnapCase{-7, -7}, SnapCase{1e15 + 2, 1e15 + 2},
-                                           SnapCase{1.61554457443259e-15, 0}));
+                         ::testing::Values(SnapCase{2.9999999995, 3}, SnapCase{-1.0000000001, -1}, SnapCase{1e-10, 0},
+                                           SnapCase{-1e-10, 0}, SnapCase{3.000000002, 3.000000002}, SnapCase{0.5, 0.5},
+                                           SnapCase{3.000000001, 3.000000001}, SnapCase{-7, -7},
+                                           SnapCase{1e15 + 2, 1e15 + 2}, SnapCase{1.61554457443259e-15, 0}));
 
 TEST(SnapToInteger, LeavesAMatrixWithNothingNearAnIntegerAndKeepsTheLastDistance) {
     State s = WithCurrent(General());
@@ -141,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     Factors, ElementaryOnIdentity,
     ::testing::Values(
         ElementaryCase{"Scale", ApplyScale, 2, 3, 4, {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {0, 0, 0, 1}}}},
-        ElementaryCase{"Translate", ApplyTranslate, 1, 2, 3, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}}},
+        ElementaryCase{
+            "Translate", ApplyTranslate, 1, 2, 3, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}}},
         ElementaryCase{"ShearXY", ApplyShearXY, 2, 3, 9, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {2, 3, 1, 0}, {0, 0, 0, 1}}}},
         ElementaryCase{"ShearXZ", ApplyShearXZ, 2, 3, 9, {{{1, 0, 0, 0}, {2, 1, 3, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
         ElementaryCase{"ShearYZ", ApplyShearYZ, 2, 3, 9, {{{1, 2, 3, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}}),
@@ -163,14 +163,12 @@ TEST_P(ElementaryPresets, LeaveTheMatrixBitForBit) {
     EXPECT_EQ(s.CurrentMatrix, General());
 }
 
-INSTANTIATE_TEST_SUITE_P(Neutral, ElementaryPresets,
-                         ::testing::Values(PresetCase{"Scale", ApplyScale, 1, 1, 1},
-                                           PresetCase{"Translate", ApplyTranslate, 0, 0, 0},
-                                           PresetCase{"ShearXY", ApplyShearXY, 0, 0, 0},
-                                           PresetCase{"ShearXZ", ApplyShearXZ, 0, 0, 0},
-                                           PresetCase{"ShearYZ", ApplyShearYZ, 0, 0, 0},
-                                           PresetCase{"Rotate", ApplyRotate, 0, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Neutral, ElementaryPresets,
+    ::testing::Values(PresetCase{"Scale", ApplyScale, 1, 1, 1}, PresetCase{"Translate", ApplyTranslate, 0, 0, 0},
+                      PresetCase{"ShearXY", ApplyShearXY, 0, 0, 0}, PresetCase{"ShearXZ", ApplyShearXZ, 0, 0, 0},
+                      PresetCase{"ShearYZ", ApplyShearYZ, 0, 0, 0}, PresetCase{"Rotate", ApplyRotate, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplyTranslate, AddsToRowThreeOnly) {
     State s = WithCurrent(General());
@@ -205,10 +203,10 @@ TEST(ApplyRotate, PositiveQuarterTurnsFollowTheRightHand) {
         testing::Point from, to;
     };
     const double q = std::numbers::pi / 2;
-    for (const Case& c : {Case{q, 0, 0, {0, 1, 0}, {0, 0, 1}}, Case{0, q, 0, {0, 0, 1}, {1, 0, 0}},
-                          Case{0, 0, q, {1, 0, 0}, {0, 1, 0}},
-                          // X first, then Y: (0, 1, 0) → (0, 0, 1) → (1, 0, 0)
-                          Case{q, q, 0, {0, 1, 0}, {1, 0, 0}}}) {
+    for (const Case& c :
+         {Case{q, 0, 0, {0, 1, 0}, {0, 0, 1}}, Case{0, q, 0, {0, 0, 1}, {1, 0, 0}}, Case{0, 0, q, {1, 0, 0}, {0, 1, 0}},
+          // X first, then Y: (0, 1, 0) → (0, 0, 1) → (1, 0, 0)
+          Case{q, q, 0, {0, 1, 0}, {1, 0, 0}}}) {
         State s = WithCurrent(Identity());
         s.pass00 = c.a, s.pass01 = c.b, s.pass02 = c.g;
         ApplyRotate(s);

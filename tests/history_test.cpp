@@ -25,7 +25,7 @@ void Change(State& s, int n) {
 }
 
 class Ring : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { s.CurrentMatrix = Numbered(0); }
     State s;
 };
@@ -109,7 +109,7 @@ TEST_F(Ring, HundredThousandChangesKeepWorking) {
 
 // A step that would leave a non-finite element is refused without a trace.
 class RefusedStep : public Ring {
-protected:
+  protected:
     void SetUp() override {
         Ring::SetUp();
         for (int n = 1; n <= 5; ++n) Change(s, n);

@@ -1,3 +1,5 @@
+#include "text/matrix_text.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "matrix_helpers.h"
-#include "text/matrix_text.h"
 #include "text/stod.h"
 
 namespace kestrane {
@@ -29,13 +30,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ElementCase{2.5, " 2.5"}, ElementCase{-0.5, "-0.5"}, ElementCase{0, " 0"},
                       ElementCase{-0.0, " 0"}, ElementCase{1.0 / 3, " 0.333333333333"},
                       ElementCase{2.0 / 3, " 0.666666666666"}, ElementCase{1e-13, " 0"}, ElementCase{-1e-13, "-0"},
-                      ElementCase{2.3, " 2.3"}, ElementCase{-2.05, "-2.049999999999"},
-                      ElementCase{0.3, " 0.3"}, ElementCase{1.61554457443259e-15, " 0"},
+                      ElementCase{2.3, " 2.3"}, ElementCase{-2.05, "-2.049999999999"}, ElementCase{0.3, " 0.3"},
+                      ElementCase{1.61554457443259e-15, " 0"},
                       // past 2^53 the product's rounding noise shows no invented decimals
                       ElementCase{999999999999999, " 999999999999999"}, ElementCase{5e14, " 500000000000000"},
                       ElementCase{-123456789.125, "-123456789.125"}, ElementCase{12345.678, " 12345.678"},
-                      ElementCase{1e15, " 1e+15"}, ElementCase{1.5e20, " 1.5e+20"},
-                      ElementCase{-2.5e16, "-2.5e+16"},
+                      ElementCase{1e15, " 1e+15"}, ElementCase{1.5e20, " 1.5e+20"}, ElementCase{-2.5e16, "-2.5e+16"},
                       ElementCase{std::numeric_limits<double>::max(), " 1.7976931348623157e+308"}));
 
 // Scaled by 10^12 the magnitude passes 2^53: the text keeps the digits the product
@@ -90,16 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"Identity", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
         ReadCase{"NoBlanks", "matrix<1,2,3,4,5,6,7,8,9,10,11,12>", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        ReadCase{"SeveralLines", "matrix <\n 1,\n 2,\r\n 3,\n4,5,6,\n7,8,9,\n10,11,\n12\n>",
+        ReadCase{"SeveralLines",
+                 "matrix <\n 1,\n 2,\r\n 3,\n4,5,6,\n7,8,9,\n10,11,\n12\n>",
                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        ReadCase{"AnythingBetweenWordAndBracket", "matrix { whatever } <1,2,3,4,5,6,7,8,9,10,11,12> trailing",
+        ReadCase{"AnythingBetweenWordAndBracket",
+                 "matrix { whatever } <1,2,3,4,5,6,7,8,9,10,11,12> trailing",
                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         ReadCase{"EmptyElementsReadZero", "matrix <,,,,,,,,,,,>", {}},
-        ReadCase{"ThirteenthRunsIntoTwelfth", "matrix <1,2,3,4,5,6,7,8,9,10,11,12,13>",
+        ReadCase{"ThirteenthRunsIntoTwelfth",
+                 "matrix <1,2,3,4,5,6,7,8,9,10,11,12,13>",
                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1213}},
-        ReadCase{"GreaterThanInsideEarlyElement", "matrix <1>,2,3,4,5,6,7,8,9,10,11,12>",
+        ReadCase{"GreaterThanInsideEarlyElement",
+                 "matrix <1>,2,3,4,5,6,7,8,9,10,11,12>",
                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        ReadCase{"ExponentsAndPlus", "matrix <+1e2, -2.5E-1,3,4,5,6,7,8,9,10,11, 0.3>",
+        ReadCase{"ExponentsAndPlus",
+                 "matrix <+1e2, -2.5E-1,3,4,5,6,7,8,9,10,11, 0.3>",
                  {100, -0.25, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0.30000000000000004}},
         ReadCase{"BracketRightAfterWord", "matrix<,,,,,,,,,,,7>", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}}),
     [](const auto& info) { return std::string(info.param.name); });

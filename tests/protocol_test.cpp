@@ -1,3 +1,5 @@
+#include "ui/protocol.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
-#include "ui/protocol.h"
 
 namespace kestrane {
 namespace {
@@ -138,10 +139,10 @@ TEST(Commands, OverflowIsRefused) {
         Command command;
         std::initializer_list<Typed> typed;
     };
-    for (const Case& c : {Case{Command::Scale, {{0, "1e308"}}},
-                          Case{Command::Rotate, {{1, "1e308"}}},  // too large to convert
-                          Case{Command::ARotate, {{3, "-6e307"}}}, Case{Command::Matrix, {{0, "1e308"}, {4, "1e308"}}},
-                          Case{Command::ShearXY, {{0, "1e308"}, {1, "-1e308"}}}}) {
+    for (const Case& c :
+         {Case{Command::Scale, {{0, "1e308"}}}, Case{Command::Rotate, {{1, "1e308"}}},  // too large to convert
+          Case{Command::ARotate, {{3, "-6e307"}}}, Case{Command::Matrix, {{0, "1e308"}, {4, "1e308"}}},
+          Case{Command::ShearXY, {{0, "1e308"}, {1, "-1e308"}}}}) {
         State s = WithHistory();
         EXPECT_EQ(RunCommand(s, c.command, c.typed), CommandResult::Refused) << CommandOf(c.command).button;
         EXPECT_EQ(s.CurrentMatrix, General());

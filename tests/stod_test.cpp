@@ -1,3 +1,5 @@
+#include "text/stod.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "matrix_helpers.h"
-#include "text/stod.h"
 
 namespace kestrane {
 namespace {
@@ -26,23 +27,29 @@ TEST_P(StoDTable, ReadsBitForBit) {
     EXPECT_EQ(Bits(got), Bits(GetParam().value)) << "got " << got;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, StoDTable,
-    ::testing::Values(StoDCase{"", 0}, StoDCase{"abc", 0}, StoDCase{"-", -0.0}, StoDCase{"--1", 1},
-                      StoDCase{"-x-3", 3}, StoDCase{"- 4", -4}, StoDCase{".5", 0.5}, StoDCase{"-.5", -0.5},
-                      StoDCase{"7.", 7}, StoDCase{"1.2.3", 12.3}, StoDCase{" 12 ", 12}, StoDCase{"1,5", 15},
-                      StoDCase{"1 000", 1000}, StoDCase{"+7", 7}, StoDCase{"5-", 5}, StoDCase{"1-2", 12},
-                      StoDCase{"1e", 1}, StoDCase{"12e", 12}, StoDCase{"1.5e-", 1.5}, StoDCase{"2E3", 2000},
-                      StoDCase{"1e-3", 0.001}, StoDCase{"1e--3", 1000}, StoDCase{"-1.25E+2", -125},
-                      StoDCase{"1.5 e 3", 1500}, StoDCase{"e5", 0}, StoDCase{"1e5.", 100000},
-                      StoDCase{"0.3", 0.30000000000000004}, StoDCase{"0.7", 0.7000000000000001},
-                      StoDCase{"12345.678", 12345.678}, StoDCase{"1e25", 9.999999999999999e24},
-                      StoDCase{"1e308", 9.999999999999998e307},
-                      // 1 × 0.1 × 0.1 × 0.1, not the double nearest 0.001
-                      StoDCase{"0.001", 0.0010000000000000002}, StoDCase{"-0", -0.0}, StoDCase{"0", 0},
-                      StoDCase{"1e0", 1}, StoDCase{"3e-0", 3},
-                      // bytes outside ASCII are skipped like any other character
-                      StoDCase{"\xef\xbc\x91" "2", 2}, StoDCase{"\xd9\xa3", 0}, StoDCase{"2\xc2\xb7" "5", 25}));
+INSTANTIATE_TEST_SUITE_P(Rows, StoDTable,
+                         ::testing::Values(StoDCase{"", 0}, StoDCase{"abc", 0}, StoDCase{"-", -0.0}, StoDCase{"--1", 1},
+                                           StoDCase{"-x-3", 3}, StoDCase{"- 4", -4}, StoDCase{".5", 0.5},
+                                           StoDCase{"-.5", -0.5}, StoDCase{"7.", 7}, StoDCase{"1.2.3", 12.3},
+                                           StoDCase{" 12 ", 12}, StoDCase{"1,5", 15}, StoDCase{"1 000", 1000},
+                                           StoDCase{"+7", 7}, StoDCase{"5-", 5}, StoDCase{"1-2", 12}, StoDCase{"1e", 1},
+                                           StoDCase{"12e", 12}, StoDCase{"1.5e-", 1.5}, StoDCase{"2E3", 2000},
+                                           StoDCase{"1e-3", 0.001}, StoDCase{"1e--3", 1000}, StoDCase{"-1.25E+2", -125},
+                                           StoDCase{"1.5 e 3", 1500}, StoDCase{"e5", 0}, StoDCase{"1e5.", 100000},
+                                           StoDCase{"0.3", 0.30000000000000004}, StoDCase{"0.7", 0.7000000000000001},
+                                           StoDCase{"12345.678", 12345.678}, StoDCase{"1e25", 9.999999999999999e24},
+                                           StoDCase{"1e308", 9.999999999999998e307},
+                                           // 1 × 0.1 × 0.1 × 0.1, not the double nearest 0.001
+                                           StoDCase{"0.001", 0.0010000000000000002}, StoDCase{"-0", -0.0},
+                                           StoDCase{"0", 0}, StoDCase{"1e0", 1}, StoDCase{"3e-0", 3},
+                                           // bytes outside ASCII are skipped like any other character
+                                           StoDCase{"\xef\xbc\x91"
+                                                    "2",
+                                                    2},
+                                           StoDCase{"\xd9\xa3", 0},
+                                           StoDCase{"2\xc2\xb7"
+                                                    "5",
+                                                    25}));
 
 // Beyond the limits of 308 digits and exponents: never NaN, never a crash, and the
 // infinity or zero of the sign where the value leaves the double range.
@@ -61,8 +68,8 @@ TEST(StoDLimits, BeyondTheDoubleRange) {
         {"-1e-400", -0.0},
         {"0e400", 0},
         {"-0e400", -0.0},
-        {ones + "e-400", inf},   // an overflowed mantissa stays infinite
-        {zeros + "7", 7},        // leading zeros past the range of the place value add nothing
+        {ones + "e-400", inf},    // an overflowed mantissa stays infinite
+        {zeros + "7", 7},         // leading zeros past the range of the place value add nothing
         {"7." + zeros + "1", 7},  // digits far to the right add nothing
         {"1e" + zeros + "5", 100000},
         {"1e" + std::string(400, '9'), inf},

@@ -48,6 +48,11 @@ std::string DisplayText(double value) {
     return text;
 }
 
+std::string FullPrecisionText(double value) {
+    char digits[64];
+    return {digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17).ptr};
+}
+
 std::string CounterText(std::int16_t n) { return DisplayText(n).substr(1, 2); }
 
 }  // namespace kestrane

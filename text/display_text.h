@@ -10,6 +10,9 @@ namespace kestrane {
 // (exponent form below 1e-5 and from 1e15 on). Never depends on the locale.
 std::string DisplayText(double value);
 
+// Every digit a double holds: 17 significant digits, for a tooltip beside the shown text.
+std::string FullPrecisionText(double value);
+
 // The digits of a counter: DisplayText(n) without its sign position, at most two characters.
 std::string CounterText(std::int16_t n);
 

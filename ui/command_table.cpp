@@ -29,20 +29,19 @@ constexpr auto MatrixFields() {
     std::array<FieldSpec, 12> fields{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
-            fields[3 * i + j] = {kFieldNames[3 * i + j], i, j, i == j, {8 + 80 * j, 32 + 24 * i, kFieldWidth,
-                                                                          kFieldHeight},
-                                 nullptr};
+            fields[3 * i + j] = {
+                kFieldNames[3 * i + j], i, j, i == j, {8 + 80 * j, 32 + 24 * i, kFieldWidth, kFieldHeight}, nullptr};
     return fields;
 }
 
 constexpr FieldSpec kXyzZeroFields[] = {Coordinate(1, "X:", 32), Coordinate(2, "Y:", 56), Coordinate(3, "Z:", 80)};
 constexpr FieldSpec kXyzOneFields[] = {Coordinate(1, "X:", 32, true), Coordinate(2, "Y:", 56, true),
-                                      Coordinate(3, "Z:", 80, true)};
+                                       Coordinate(3, "Z:", 80, true)};
 constexpr FieldSpec kShearXYFields[] = {Coordinate(1, "X:", 32), Coordinate(2, "Y:", 56)};
 constexpr FieldSpec kShearXZFields[] = {Coordinate(1, "X:", 32), Coordinate(2, "Z:", 56)};
 constexpr FieldSpec kShearYZFields[] = {Coordinate(1, "Y:", 32), Coordinate(2, "Z:", 56)};
-constexpr FieldSpec kAScaleFields[] = {Coordinate(1, "X:", 56, true), Coordinate(2, "Y:", 80),
-                                       Coordinate(3, "Z:", 104), AxisValue(true)};
+constexpr FieldSpec kAScaleFields[] = {Coordinate(1, "X:", 56, true), Coordinate(2, "Y:", 80), Coordinate(3, "Z:", 104),
+                                       AxisValue(true)};
 constexpr FieldSpec kARotateFields[] = {Coordinate(1, "X:", 56, true), Coordinate(2, "Y:", 80),
                                         Coordinate(3, "Z:", 104), AxisValue(false)};
 constexpr auto kMatrixFields = MatrixFields();
@@ -63,8 +62,8 @@ const CommandSpec kCommands[] = {
      Button(112, 40), Button(112, 72), false, OkAction::Hide, Always<ApplyTranslate>},
     {"Scale", "ScaleDialog", "Scale", "Enter magnitudes:", nullptr, 203, 106, kXyzOneFields, Button(112, 40),
      Button(112, 72), false, OkAction::Hide, Always<ApplyScale>},
-    {"Rotate", "RotateDialog", "Rotate about origin", "Enter axial degree measures:", nullptr, 201, 105,
-     kXyzZeroFields, Button(112, 40), Button(112, 72), false, OkAction::AnglesToRadians, Always<ApplyRotate>},
+    {"Rotate", "RotateDialog", "Rotate about origin", "Enter axial degree measures:", nullptr, 201, 105, kXyzZeroFields,
+     Button(112, 40), Button(112, 72), false, OkAction::AnglesToRadians, Always<ApplyRotate>},
     {"ShearXY", "ShearXYDialog", "Shear X and Y by Z", "Enter magnitudes:", nullptr, 201, 82, kShearXYFields,
      Button(112, 16), Button(112, 48), false, OkAction::Hide, Always<ApplyShearXY>},
     {"ShearYZ", "ShearYZDialog", "Shear Y and Z by X", "Enter magnitudes:", nullptr, 203, 82, kShearYZFields,
@@ -75,8 +74,19 @@ const CommandSpec kCommands[] = {
      Button(112, 64), Button(112, 96), false, OkAction::Hide, ApplyAxisScale},
     {"aRotate", "aRotateDialog", "Arbitrary axis rotation", "Enter rotational value:", kAxisHeading, 201, 129,
      kARotateFields, Button(112, 64), Button(112, 96), true, OkAction::AngleToRadians, ApplyAxisRotate},
-    {"Matrix", "MatrixDialog", "Linear Matrix Transformation", "Enter the matrix values:", nullptr, 249, 170,
-     kMatrixFields, {8, 136, 113, 25}, {128, 136, 113, 25}, false, OkAction::CloseColumn3, Always<ApplyMatrix>},
+    {"Matrix",
+     "MatrixDialog",
+     "Linear Matrix Transformation",
+     "Enter the matrix values:",
+     nullptr,
+     249,
+     170,
+     kMatrixFields,
+     {8, 136, 113, 25},
+     {128, 136, 113, 25},
+     false,
+     OkAction::CloseColumn3,
+     Always<ApplyMatrix>},
 };
 
 }  // namespace

@@ -15,9 +15,9 @@ struct Rect {
 };
 
 struct FieldSpec {
-    const char* name;   // objectName, "Text1" …
-    int row, column;    // the parameter element the field writes
-    bool presetOne;     // preset text "1" (and element 1) rather than "0"
+    const char* name;  // objectName, "Text1" …
+    int row, column;   // the parameter element the field writes
+    bool presetOne;    // preset text "1" (and element 1) rather than "0"
     Rect place;
     const char* label;  // the one-letter label on the field's line, or nullptr
 };

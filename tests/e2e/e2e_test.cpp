@@ -1,0 +1,178 @@
+// The built program under a real X server, driven by real input events: Xvfb on a free
+// display, xdotool for the mouse and keyboard, xclip for the X11 clipboard. With no
+// window manager, a window's client area starts at its screen position.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry WindowGeometry(const std::string& id) {
+    const std::string info = Output("xwininfo -id " + id);
+    auto field = [&](const char* name) {
+        std::smatch m;
+        return std::regex_search(info, m, std::regex(std::string(name) + R"(:\s+(-?\d+))")) ? std::stoi(m[1]) : -1;
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
+}
+
+// A visible top-level window with exactly this title, or "".
+std::string FindWindow(const std::string& title) {
+    const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    return ids.substr(0, ids.find('\n'));
+}
+
+class RealX : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo"})
+            ASSERT_TRUE(Succeeds(std::string("command -v ") + tool)) << tool << " is not installed";
+        int display = 0;
+        for (display = 90 + getpid() % 50; display < 400; ++display)
+            if (!std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
+                !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)))
+                break;
+        const std::string name = ":" + std::to_string(display);
+        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_GT(xvfb, 0);
+        setenv("DISPLAY", name.c_str(), 1);
+        ASSERT_TRUE(WaitFor([] { return Succeeds("xdpyinfo") || Succeeds("xwininfo -root"); })) << "Xvfb did not start";
+
+        runtime = std::filesystem::temp_directory_path() / ("kestrane-e2e-" + std::to_string(getpid()));
+        std::filesystem::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        program = Spawn({KESTRANE_EXECUTABLE});
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow("Kestrane")).empty(); })) << "no main window";
+        origin = WindowGeometry(window);
+    }
+
+    void TearDown() override {
+        Stop(program);
+        Stop(xvfb);
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime, ignored);
+    }
+
+    static void ClickAt(int x, int y) {
+        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+        std::this_thread::sleep_for(150ms);
+    }
+    // The centre of a control placed at (x, y) with the given size in the main window.
+    void ClickControl(int x, int y, int width = 73, int height = 17) {
+        ClickAt(origin.x + x + width / 2, origin.y + y + height / 2);
+    }
+    static std::string Clipboard() { return Output("xclip -selection clipboard -o 2>/dev/null"); }
+
+    pid_t xvfb = 0, program = 0;
+    std::filesystem::path runtime;
+    std::string window;
+    Geometry origin;
+};
+
+TEST_F(RealX, RotateCopyPasteRoundTrip) {
+    const Geometry client = WindowGeometry(window);
+    EXPECT_EQ(client.width, 250);
+    EXPECT_EQ(client.height, 249);
+
+    ClickControl(168, 128);  // Rotate
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow("Rotate about origin")).empty(); }));
+    const Geometry d = WindowGeometry(dialog);
+    EXPECT_EQ(d.x, 184);
+    EXPECT_EQ(d.y, 250);
+    EXPECT_EQ(d.width, 201);
+    EXPECT_EQ(d.height, 105);
+    ClickAt(d.x + 24 + 36, d.y + 32 + 9);  // X
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+a type 90"));
+    std::this_thread::sleep_for(200ms);
+    ClickAt(d.x + 112 + 40, d.y + 40 + 12);  // OK
+    ASSERT_TRUE(WaitFor([] { return FindWindow("Rotate about origin").empty(); }));
+
+    ClickControl(8, 200);  // Copy
+    std::string text;
+    ASSERT_TRUE(WaitFor([&] { return !(text = Clipboard()).empty(); }));
+    EXPECT_EQ(text, "matrix < 1, 0, 0, 0, 0, 1, 0,-1, 0, 0, 0, 0>");
+
+    const std::string pasted = "matrix <1.5,2,3,4,5,6,7,8,9,-10,11,12>";
+    ASSERT_TRUE(Succeeds("printf '%s' '" + pasted + "' | xclip -selection clipboard -i"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == pasted; }));
+    ClickControl(8, 224);  // Paste
+    ClickControl(8, 200);  // Copy
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() != pasted; }));
+    EXPECT_EQ(Clipboard(), "matrix < 1.5, 2, 3, 4, 5, 6, 7, 8, 9,-10, 11, 12>");
+
+    if (Succeeds("command -v import")) {
+        EXPECT_TRUE(Succeeds("import -window " + window + " " KESTRANE_SCREENSHOT));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+#include "ui/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+
+#include "text/display_text.h"
+#include "text/matrix_text.h"
+#include "ui/command_table.h"
+
+namespace kestrane {
+namespace {
+
+const char* const kIdentityText = "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>";
+
+class Form1Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form = std::make_unique<Form1>();
+        form->setBeep([this] { ++beeps; });
+        form->show();
+    }
+
+    template <class T = QWidget>
+    T* Child(const char* name) {
+        T* child = form->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    QString Grid(int k) { return Child<QLineEdit>(("Text" + std::to_string(k)).c_str())->text(); }
+    QString Undos() { return Child<QLabel>("Label3")->text(); }
+    QString Redos() { return Child<QLabel>("Label4")->text(); }
+    void Click(const char* button) { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
+
+    // Clicks a command's button and answers its modal dialog with `answer`.
+    void Command(const char* button, std::function<void(QDialog&)> answer) {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            answered = true;
+            answer(*dialog);
+        });
+        Click(button);
+        EXPECT_TRUE(answered) << button;
+    }
+
+    static void Type(QDialog& d, const char* field, const char* text) {
+        auto* edit = d.findChild<QLineEdit*>(QString::fromUtf8(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+    static void Press(QDialog& d, const char* button) {
+        QTest::mouseClick(d.findChild<QPushButton*>(QString::fromUtf8(button)), Qt::LeftButton);
+    }
+    static auto TypeThenOk(std::vector<std::pair<const char*, const char*>> typed) {
+        return [typed](QDialog& d) {
+            for (auto [field, text] : typed) Type(d, field, text);
+            Press(d, "OKButton");
+        };
+    }
+
+    void Paste(const char* text) {
+        QApplication::clipboard()->setText(QString::fromUtf8(text));
+        Click("Paste");
+    }
+
+    Matrix Current() { return form->state().CurrentMatrix; }
+
+    std::unique_ptr<Form1> form;
+    int beeps = 0;
+};
+
+TEST_F(Form1Test, StartsWithTheIdentity) {
+    for (int k = 1; k <= 12; ++k) EXPECT_EQ(Grid(k), k == 1 || k == 5 || k == 9 ? " 1" : " 0") << k;
+    EXPECT_EQ(Undos(), "0");
+    EXPECT_EQ(Redos(), "0");
+    EXPECT_EQ(form->windowTitle(), "Kestrane");
+    EXPECT_EQ(form->size(), QSize(250, 249));
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+struct ControlCase {
+    const char* name;
+    QRect place;
+    const char* caption;  // nullptr for the grid
+    const char* tooltip;  // "" for none
+};
+
+TEST_F(Form1Test, ControlsStandWhereTheyBelongWithTheirTexts) {
+    const ControlCase cases[] = {
+        {"Text1", {8, 8, 73, 19}, nullptr, nullptr},
+        {"Text6", {168, 32, 73, 19}, nullptr, nullptr},
+        {"Text10", {8, 80, 73, 19}, nullptr, nullptr},
+        {"Text12", {168, 80, 73, 19}, nullptr, nullptr},
+        {"Label1", {8, 104, 73, 17}, "Undo Levels:", "Number of operations in the undo buffer"},
+        {"Label3", {80, 104, 33, 17}, "0", "Number of operations in the undo buffer"},
+        {"Label2", {136, 104, 73, 17}, "Redo Levels:", "Number of operations in the redo buffer"},
+        {"Label4", {208, 104, 33, 17}, "0", "Number of operations in the redo buffer"},
+        {"Translate", {8, 128, 73, 17}, "Translate", "Apply a translation"},
+        {"Scale", {88, 128, 73, 17}, "Scale", "Apply a scale"},
+        {"Rotate", {168, 128, 73, 17}, "Rotate", "Apply consecutive rotations about X, Y and Z"},
+        {"ShearXY", {8, 152, 73, 17}, "Shear XY", "Shear X and Y along Z"},
+        {"ShearYZ", {88, 152, 73, 17}, "Shear YZ", "Shear Y and Z along X"},
+        {"ShearXZ", {168, 152, 73, 17}, "Shear XZ", "Shear X and Z along Y"},
+        {"aScale", {8, 176, 73, 17}, "AScale", "Apply a scale along an arbitrary axis"},
+        {"aRotate", {88, 176, 73, 17}, "ARotate", "Apply a rotation about an arbitrary axis"},
+        {"Matrix", {168, 176, 73, 17}, "Matrix", "Apply a linear matrix"},
+        {"Copy", {8, 200, 73, 17}, "Copy", ""},
+        {"Redo", {88, 200, 73, 17}, "Redo", "Redoes the last undone operation"},
+        {"Fix", {168, 200, 73, 17}, "Fix", "Snaps to integer any matrix value within one billionth of an integer"},
+        {"Paste", {8, 224, 73, 17}, "Paste", ""},
+        {"Undo", {88, 224, 73, 17}, "Undo", "Undoes the last operation"},
+        {"Reset", {168, 224, 73, 17}, "Clear", "Reset matrix to identity"},
+    };
+    for (const ControlCase& c : cases) {
+        QWidget* w = Child(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), c.place) << c.name;
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(b->text(), c.caption) << c.name;
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            EXPECT_EQ(l->text(), c.caption) << c.name;
+        }
+        if (c.tooltip) {
+            EXPECT_EQ(w->toolTip(), c.tooltip) << c.name;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_TRUE(e->alignment() & Qt::AlignRight);
+            EXPECT_EQ(e->font().family(), "Courier New");
+            EXPECT_DOUBLE_EQ(e->font().pointSizeF(), 8.25);
+        }
+    }
+    EXPECT_EQ(form->findChildren<QPushButton*>().size(), 15);
+    EXPECT_EQ(form->findChildren<QLineEdit*>().size(), 12);
+}
+
+TEST_F(Form1Test, NothingMovesOnResize) {
+    form->resize(400, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(Child("Reset")->geometry(), QRect(168, 224, 73, 17));
+    EXPECT_EQ(Child("Text12")->geometry(), QRect(168, 80, 73, 19));
+}
+
+class EveryCommandTest : public Form1Test, public ::testing::WithParamInterface<const CommandSpec*> {
+  protected:
+    // Two undo levels and a redo level, on a matrix that is not the identity.
+    void SetUp() override {
+        Form1Test::SetUp();
+        Paste("matrix <0.5,1,2,3,4,5,6,7,8,9,10,11>");
+        Click("Reset");
+        Click("Undo");
+        before = Current();
+    }
+    Matrix before;
+};
+
+TEST_P(EveryCommandTest, AcceptedUnchangedIsOneLevelAndDropsRedo) {
+    Command(GetParam()->button, [](QDialog& d) { Press(d, "OKButton"); });
+    EXPECT_EQ(Current(), before);
+    EXPECT_EQ(Undos(), "2");
+    EXPECT_EQ(Redos(), "0");
+}
+
+TEST_P(EveryCommandTest, CancelledChangesNothing) {
+    Command(GetParam()->button, [](QDialog& d) {
+        Type(d, "Text1", "42");
+        Press(d, "CancelButton");
+    });
+    EXPECT_EQ(Current(), before);
+    EXPECT_EQ(Undos(), "1");
+    EXPECT_EQ(Redos(), "1");
+}
+
+TEST_P(EveryCommandTest, ClosingCountsAsCancel) {
+    Command(GetParam()->button, [](QDialog& d) {
+        Type(d, "Text1", "42");
+        d.close();
+    });
+    EXPECT_EQ(Current(), before);
+    EXPECT_EQ(Redos(), "1");
+    auto* dialog = form->findChild<QDialog*>(QString::fromUtf8(GetParam()->dialogName));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_P(EveryCommandTest, EnterAndEscapeInAFieldDoNothing) {
+    bool stillOpen = false;
+    Command(GetParam()->button, [&](QDialog& d) {
+        auto* field = d.findChild<QLineEdit*>("Text1");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        stillOpen = d.isVisible();
+        Press(d, "CancelButton");
+    });
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_P(EveryCommandTest, DialogLooksAsTheTableSays) {
+    const CommandSpec& spec = *GetParam();
+    Command(spec.button, [&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), spec.dialogName);
+        EXPECT_EQ(d.windowTitle(), spec.caption);
+        EXPECT_EQ(d.size(), QSize(spec.width, spec.height));
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(d.pos(), QPoint(184, 250));
+        ASSERT_NE(d.focusWidget(), nullptr);
+        EXPECT_EQ(d.focusWidget()->objectName(), spec.fieldsFirst ? "Text1" : "OKButton");
+        for (const FieldSpec& f : spec.fields) {
+            auto* field = d.findChild<QLineEdit*>(f.name);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->geometry(), QRect(f.place.x, f.place.y, f.place.width, f.place.height));
+            EXPECT_EQ(field->text(), f.presetOne ? "1" : "0");
+            EXPECT_TRUE(field->alignment() & Qt::AlignRight);
+        }
+        auto* ok = d.findChild<QPushButton*>("OKButton");
+        auto* cancel = d.findChild<QPushButton*>("CancelButton");
+        EXPECT_EQ(ok->text(), "OK");
+        EXPECT_EQ(cancel->text(), "Cancel");
+        EXPECT_EQ(ok->geometry(), QRect(spec.ok.x, spec.ok.y, spec.ok.width, spec.ok.height));
+        EXPECT_FALSE(ok->autoDefault() || ok->isDefault() || cancel->autoDefault() || cancel->isDefault());
+        bool headingFound = false;
+        for (auto* label : d.findChildren<QLabel*>()) headingFound |= label->text() == spec.heading;
+        EXPECT_TRUE(headingFound) << spec.heading;
+        // Tab order: OK, Cancel, fields, or the fields first.
+        QWidget* next = spec.fieldsFirst ? static_cast<QWidget*>(d.findChild<QLineEdit*>("Text1")) : ok;
+        std::vector<std::string> order, expected;
+        for (std::size_t k = 0; k < spec.fields.size() + 2; ++k, next = next->nextInFocusChain()) {
+            while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+            order.push_back(next->objectName().toStdString());
+        }
+        if (!spec.fieldsFirst) expected = {"OKButton", "CancelButton"};
+        for (const FieldSpec& f : spec.fields) expected.push_back(f.name);
+        if (spec.fieldsFirst) expected.insert(expected.end(), {"OKButton", "CancelButton"});
+        EXPECT_EQ(order, expected);
+        d.move(300, 320);  // the user moves it
+        Type(d, "Text1", "7");
+        Press(d, "CancelButton");
+    });
+    // Shown again where the user left it, with the presets again.
+    Command(spec.button, [&](QDialog& d) {
+        EXPECT_EQ(d.pos(), QPoint(300, 320));
+        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), spec.fields[0].presetOne ? "1" : "0");
+        Press(d, "CancelButton");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Nine, EveryCommandTest, ::testing::ValuesIn([] {
+                             std::vector<const CommandSpec*> all;
+                             for (const CommandSpec& c : Commands()) all.push_back(&c);
+                             return all;
+                         }()),
+                         [](const auto& info) { return std::string(info.param->button); });
+
+TEST_F(Form1Test, TypedValuesReachTheComposition) {
+    Command("Translate", TypeThenOk({{"Text1", "1"}, {"Text2", "2"}, {"Text3", "3"}}));
+    EXPECT_EQ(Grid(10), " 1");
+    EXPECT_EQ(Grid(11), " 2");
+    EXPECT_EQ(Grid(12), " 3");
+    Click("Undo");
+    EXPECT_EQ(Grid(10), " 0");
+
+    Click("Reset");
+    Command("Rotate", TypeThenOk({{"Text1", "90"}}));
+    EXPECT_EQ(Grid(5), " 1.61554457443259e-15");
+    EXPECT_EQ(Grid(6), " 1");
+    EXPECT_EQ(Grid(8), "-1");
+    Click("Fix");
+    EXPECT_EQ(Grid(5), " 0");
+
+    Click("Reset");
+    Command("aRotate", TypeThenOk({{"Text4", "45"}}));
+    EXPECT_EQ(Current()[1][1], std::cos(0.7853981633974475));
+    EXPECT_EQ(Current()[1][2], std::sin(0.7853981633974475));
+
+    Click("Reset");
+    Command("Matrix", TypeThenOk({{"Text10", "5"}}));
+    EXPECT_EQ(Grid(10), " 5");
+    EXPECT_EQ(Current()[3][3], 1);
+}
+
+TEST_F(Form1Test, ShearXZFieldsTakeASignAndAPointWhileTyping) {
+    Command("ShearXZ", [](QDialog& d) {
+        auto* field = d.findChild<QLineEdit*>("Text1");
+        field->selectAll();
+        for (const char* key : {"-", "0", ".", "5"}) QTest::keyClicks(field, key);
+        EXPECT_EQ(field->text(), "-0.5");
+        Press(d, "OKButton");
+    });
+    EXPECT_EQ(Current()[1][0], -0.5);
+}
+
+TEST_F(Form1Test, RefusedStepBeepsAndChangesNothing) {
+    Command("Scale", TypeThenOk({{"Text1", "1e999"}}));
+    Command("aScale", TypeThenOk({{"Text1", "0"}}));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(Grid(1), " 1");
+    EXPECT_EQ(Undos(), "0");
+}
+
+TEST_F(Form1Test, GridIsDisplayOnly) {
+    auto* field = Child<QLineEdit>("Text5");
+    field->setFocus();
+    QTest::keyClicks(field, "9x");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), " 1");
+    EXPECT_EQ(Current()[1][1], 1);
+    EXPECT_EQ(Undos(), "0");
+}
+
+TEST_F(Form1Test, LongNumbersShowTheirStartAndEveryDigitInTheTooltip) {
+    Paste("matrix <0.123456789012,2,3,4,5,6,7,8,9,10,11,12>");
+    auto* field = Child<QLineEdit>("Text1");
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(field->text(), QString::fromStdString(DisplayText(Current()[0][0])));
+    EXPECT_EQ(field->toolTip(), QString::fromStdString(FullPrecisionText(Current()[0][0])));
+    EXPECT_EQ(field->toolTip().count(QRegularExpression("[0-9]")), 18);
+}
+
+TEST_F(Form1Test, UndoRedoFixClearAndTheBeeps) {
+    Click("Undo");
+    Click("Redo");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(Undos(), "0");
+
+    Paste("matrix <2.9999999995,0,0,0,1,0,0,0,3.000000002,0,0,0>");
+    Click("Fix");
+    EXPECT_EQ(Grid(1), " 3");
+    EXPECT_EQ(Grid(9), " 3.000000002");
+    EXPECT_EQ(Undos(), "2");
+    Click("Reset");
+    EXPECT_EQ(Grid(9), " 1");
+    Click("Undo");
+    EXPECT_EQ(Grid(9), " 3.000000002");
+    EXPECT_EQ(Undos(), "2");
+    EXPECT_EQ(Redos(), "1");
+    Click("Redo");
+    EXPECT_EQ(Grid(9), " 1");
+    Click("Redo");
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(Undos(), "3");
+    EXPECT_EQ(Redos(), "0");
+}
+
+TEST_F(Form1Test, CopyWritesTheMatrixTextAndChangesNothing) {
+    QApplication::clipboard()->clear();
+    Click("Copy");
+    EXPECT_EQ(QApplication::clipboard()->text(), kIdentityText);
+    EXPECT_EQ(Undos(), "0");
+
+    Paste("matrix <1,0,0,0,1,0,0,0,1,2.5,-0.5,1000>");
+    Click("Copy");
+    EXPECT_EQ(QApplication::clipboard()->text(), "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 2.5,-0.5, 1000>");
+}
+
+TEST_F(Form1Test, PasteAcceptedIsOneLevelAndIgnoredIsSilent) {
+    Paste("matrix<1,2,3,4,5,6,7,8,9,10,11,12,13>");
+    EXPECT_EQ(Grid(12), " 1213");
+    EXPECT_EQ(Undos(), "1");
+    for (const char* text : {"Matrix <1,2,3,4,5,6,7,8,9,10,11,12>", " matrix <1,2,3,4,5,6,7,8,9,10,11,12>",
+                             "matrix <1,2,3,4,5,6,7,8,9,10,11>", ""}) {
+        Paste(text);
+        EXPECT_EQ(Grid(12), " 1213") << text;
+        EXPECT_EQ(Undos(), "1");
+    }
+    EXPECT_EQ(beeps, 0);
+    QApplication::clipboard()->setText(kIdentityText);
+    Click("Paste");
+    EXPECT_EQ(Grid(12), " 0");
+    EXPECT_EQ(Undos(), "2");
+}
+
+}  // namespace
+}  // namespace kestrane

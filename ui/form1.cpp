@@ -1,0 +1,218 @@
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string_view>
+
+#include "engine/composition.h"
+#include "history/undo_ring.h"
+#include "text/display_text.h"
+#include "text/matrix_text.h"
+#include "ui/parameter_dialog.h"
+#include "ui/protocol.h"
+#include "ui/widget_style.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr int kCellWidth = 73;
+constexpr int kColumnX[3] = {8, 88, 168};
+constexpr int kGridRowY[4] = {8, 32, 56, 80};
+constexpr int kButtonRowY[5] = {128, 152, 176, 200, 224};
+
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+    const char* tooltip;  // nullptr: none
+    int row, column;
+    void (Form1::*click)();
+};
+
+const ButtonSpec kButtons[] = {
+    {"Translate", "Translate", "Apply a translation", 0, 0, &Form1::Translate_Click},
+    {"Scale", "Scale", "Apply a scale", 0, 1, &Form1::Scale_Click},
+    {"Rotate", "Rotate", "Apply consecutive rotations about X, Y and Z", 0, 2, &Form1::Rotate_Click},
+    {"ShearXY", "Shear XY", "Shear X and Y along Z", 1, 0, &Form1::ShearXY_Click},
+    {"ShearYZ", "Shear YZ", "Shear Y and Z along X", 1, 1, &Form1::ShearYZ_Click},
+    {"ShearXZ", "Shear XZ", "Shear X and Z along Y", 1, 2, &Form1::ShearXZ_Click},
+    {"aScale", "AScale", "Apply a scale along an arbitrary axis", 2, 0, &Form1::aScale_Click},
+    {"aRotate", "ARotate", "Apply a rotation about an arbitrary axis", 2, 1, &Form1::aRotate_Click},
+    {"Matrix", "Matrix", "Apply a linear matrix", 2, 2, &Form1::Matrix_Click},
+    {"Copy", "Copy", nullptr, 3, 0, &Form1::Copy_Click},
+    {"Redo", "Redo", "Redoes the last undone operation", 3, 1, &Form1::Redo_Click},
+    {"Fix", "Fix", "Snaps to integer any matrix value within one billionth of an integer", 3, 2, &Form1::Fix_Click},
+    {"Paste", "Paste", nullptr, 4, 0, &Form1::paste_click},
+    {"Undo", "Undo", "Undoes the last operation", 4, 1, &Form1::Undo_Click},
+    {"Reset", "Clear", "Reset matrix to identity", 4, 2, &Form1::Reset_Click},
+};
+
+struct LabelSpec {
+    const char* name;
+    const char* caption;
+    int x, width;
+    Qt::Alignment alignment;
+    const char* tooltip;
+};
+
+constexpr const char* kUndoTip = "Number of operations in the undo buffer";
+constexpr const char* kRedoTip = "Number of operations in the redo buffer";
+
+const LabelSpec kLabels[] = {
+    {"Label1", "Undo Levels:", 8, 73, Qt::AlignLeft, kUndoTip},
+    {"Label3", "0", 80, 33, Qt::AlignRight, kUndoTip},
+    {"Label2", "Redo Levels:", 136, 73, Qt::AlignLeft, kRedoTip},
+    {"Label4", "0", 208, 33, Qt::AlignRight, kRedoTip},
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      beep_([] { QApplication::beep(); }) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kestrane"));
+    setFont(CaptionFont());
+    resize(250, 249);
+
+    for (int k = 0; k < 12; ++k) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("Text%1").arg(k + 1));
+        field->setGeometry(kColumnX[k % 3], kGridRowY[k / 3], kCellWidth, 19);
+        field->setFont(NumberFieldFont());
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(field, &QLineEdit::textChanged, this, [this, k] { TextK_Change(k + 1); });
+        grid_[k] = field;
+    }
+
+    for (const LabelSpec& spec : kLabels) {
+        auto* label = new QLabel(QString::fromUtf8(spec.caption), this);
+        label->setObjectName(QString::fromUtf8(spec.name));
+        label->setGeometry(spec.x, 104, spec.width, 17);
+        label->setAlignment(spec.alignment | Qt::AlignVCenter);
+        label->setToolTip(QString::fromUtf8(spec.tooltip));
+        if (spec.name == std::string_view("Label3")) undoCount_ = label;
+        if (spec.name == std::string_view("Label4")) redoCount_ = label;
+    }
+
+    for (const ButtonSpec& spec : kButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
+        button->setObjectName(QString::fromUtf8(spec.name));
+        button->setGeometry(kColumnX[spec.column], kButtonRowY[spec.row], kCellWidth, 17);
+        if (spec.tooltip) button->setToolTip(QString::fromUtf8(spec.tooltip));
+        connect(button, &QPushButton::clicked, this, spec.click);
+    }
+
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::Form_Load() {
+    state_.RedoMax = 0;
+    state_.UndoOff = 0;
+    state_.UndoPtr = 0;
+    SetIdentity(state_);
+    RefreshText();
+}
+
+void Form1::WriteField(int index, const QString& text) {
+    QLineEdit* field = grid_[index];
+    field->setText(text);
+    // A number longer than the field shows its start.
+    field->setCursorPosition(0);
+}
+
+void Form1::RefreshText() {
+    for (int k = 0; k < 12; ++k) {
+        const double element = state_.CurrentMatrix[k / 3][k % 3];
+        WriteField(k, Q(DisplayText(element)));
+        grid_[k]->setToolTip(Q(FullPrecisionText(element)));
+    }
+}
+
+void Form1::TextK_Change(int K) {
+    // Display only: whatever was typed is replaced by the element's text; writing the
+    // same text again ends the chain.
+    const QString text = Q(DisplayText(state_.CurrentMatrix[(K - 1) / 3][(K - 1) % 3]));
+    if (grid_[K - 1]->text() != text) WriteField(K - 1, text);
+}
+
+void Form1::ShowCounters() {
+    undoCount_->setText(Q(CounterText(state_.UndoOff)));
+    redoCount_->setText(Q(CounterText(state_.RedoMax)));
+}
+
+void Form1::AfterChange() {
+    RefreshText();
+    ShowCounters();
+    emit matrixChanged();
+}
+
+ParameterDialog* Form1::DialogFor(Command command) {
+    ParameterDialog*& dialog = dialogs_[static_cast<int>(command)];
+    if (!dialog) dialog = new ParameterDialog(CommandOf(command), state_, this);
+    return dialog;
+}
+
+void Form1::RunCommand(Command command) {
+    const CommandSpec& spec = CommandOf(command);
+    BeginCommand(state_, spec);
+    ParameterDialog* dialog = DialogFor(command);
+    dialog->SetPresetTexts();
+    dialog->exec();
+    const CommandResult result = FinishCommand(state_, spec);
+    if (result == CommandResult::Refused) beep_();
+    if (result == CommandResult::Composed)
+        AfterChange();
+    else
+        RefreshText();
+}
+
+void Form1::Copy_Click() {
+    QApplication::clipboard()->setText(Q(MatrixText(state_.CurrentMatrix)), QClipboard::Clipboard);
+}
+
+void Form1::paste_click() {
+    const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
+    if (PasteMatrixText(state_, std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+        AfterChange();
+}
+
+void Form1::Undo_Click() {
+    if (UndoRestore(state_))
+        AfterChange();
+    else {
+        beep_();
+        RefreshText();
+        ShowCounters();
+    }
+}
+
+void Form1::Redo_Click() {
+    if (RedoRestore(state_))
+        AfterChange();
+    else {
+        beep_();
+        RefreshText();
+        ShowCounters();
+    }
+}
+
+void Form1::Fix_Click() {
+    FixMatrix(state_);
+    AfterChange();
+}
+
+void Form1::Reset_Click() {
+    ClearMatrix(state_);
+    AfterChange();
+}
+
+}  // namespace kestrane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "engine/state.h"
+#include "ui/command_table.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace kestrane {
+
+class ParameterDialog;
+
+// The main window: the matrix as a display-only grid of twelve fields, the undo and
+// redo counters and fifteen buttons. It owns the calculator's whole state.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    const State& state() const { return state_; }
+
+    // The system beep, replaceable so that tests can count it.
+    void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+
+    void Form_Load();
+    void RefreshText();
+    void TextK_Change(int K);
+
+    void Translate_Click() { RunCommand(Command::Translate); }
+    void Scale_Click() { RunCommand(Command::Scale); }
+    void Rotate_Click() { RunCommand(Command::Rotate); }
+    void ShearXY_Click() { RunCommand(Command::ShearXY); }
+    void ShearYZ_Click() { RunCommand(Command::ShearYZ); }
+    void ShearXZ_Click() { RunCommand(Command::ShearXZ); }
+    void aScale_Click() { RunCommand(Command::AScale); }
+    void aRotate_Click() { RunCommand(Command::ARotate); }
+    void Matrix_Click() { RunCommand(Command::Matrix); }
+    void Copy_Click();
+    void paste_click();
+    void Undo_Click();
+    void Redo_Click();
+    void Fix_Click();
+    void Reset_Click();
+
+  signals:
+    // After every change of the current matrix.
+    void matrixChanged();
+
+  private:
+    // The protocol every transformation command follows.
+    void RunCommand(Command command);
+    ParameterDialog* DialogFor(Command command);
+    void ShowCounters();
+    void WriteField(int index, const QString& text);
+    // Redraws, shows the counters and tells the listeners.
+    void AfterChange();
+
+    State state_;
+    std::array<QLineEdit*, 12> grid_{};
+    QLabel* undoCount_ = nullptr;
+    QLabel* redoCount_ = nullptr;
+    std::array<ParameterDialog*, 9> dialogs_{};
+    std::function<void()> beep_;
+};
+
+}  // namespace kestrane

@@ -1,0 +1,106 @@
+#include "ui/parameter_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/protocol.h"
+#include "ui/widget_style.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr int kLabelHeight = 17;
+constexpr QPoint kFirstPlace{184, 250};
+
+QLabel* AddLabel(QWidget* parent, const char* text, const QRect& place) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(place);
+    return label;
+}
+
+}  // namespace
+
+ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      command_(command),
+      state_(state) {
+    setObjectName(QString::fromUtf8(command.dialogName));
+    setWindowTitle(QString::fromUtf8(command.caption));
+    setFont(CaptionFont());
+    setFixedSize(command.width, command.height);
+
+    // The heading shares its line with Text4 in the arbitrary-axis dialogs.
+    const bool valueBesideHeading = command.subheading != nullptr;
+    AddLabel(this, command.heading, {8, 8, valueBesideHeading ? 108 : command.width - 16, kLabelHeight});
+    if (command.subheading) AddLabel(this, command.subheading, {8, 32, 104, kLabelHeight});
+
+    for (const FieldSpec& spec : command.fields) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QString::fromUtf8(spec.name));
+        field->setGeometry(ToQRect(spec.place));
+        field->setFont(NumberFieldFont());
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (spec.label) {
+            QLabel* label = AddLabel(this, spec.label, {8, spec.place.y, 16, spec.place.height});
+            label->setBuddy(field);
+        }
+        connect(field, &QLineEdit::textChanged, this,
+                [this, &spec](const QString& text) { FieldChanged(state_, spec, text.toStdString()); });
+        fields_.push_back(field);
+    }
+
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OKButton"));
+    okButton_->setGeometry(ToQRect(command.ok));
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton_->setGeometry(ToQRect(command.cancel));
+    for (QPushButton* button : {okButton_, cancelButton_}) {
+        // A focused auto-default button would take Return for itself.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(okButton_, &QPushButton::clicked, this, &ParameterDialog::OKButton_Click);
+    connect(cancelButton_, &QPushButton::clicked, this, &ParameterDialog::CancelButton_Click);
+
+    std::vector<QWidget*> order;
+    if (!command.fieldsFirst) order = {okButton_, cancelButton_};
+    order.insert(order.end(), fields_.begin(), fields_.end());
+    if (command.fieldsFirst) order.insert(order.end(), {okButton_, cancelButton_});
+    for (std::size_t k = 1; k < order.size(); ++k) setTabOrder(order[k - 1], order[k]);
+    // First shown at a fixed place with the focus first in the tab order; afterwards
+    // where the user left it, as it was.
+    order.front()->setFocus();
+    move(kFirstPlace);
+}
+
+void ParameterDialog::SetPresetTexts() {
+    for (std::size_t k = 0; k < fields_.size(); ++k)
+        fields_[k]->setText(QString::fromUtf8(PresetText(command_.fields[k])));
+}
+
+void ParameterDialog::OKButton_Click() {
+    AcceptCommand(state_, command_);
+    accept();
+}
+
+void ParameterDialog::CancelButton_Click() { reject(); }
+
+void ParameterDialog::reject() {
+    CancelCommand(state_);
+    QDialog::reject();
+}
+
+void ParameterDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace kestrane
