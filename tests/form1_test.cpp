@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -387,6 +388,73 @@ TEST_F(Form1Test, PasteAcceptedIsOneLevelAndIgnoredIsSilent) {
     EXPECT_EQ(Grid(12), " 0");
     EXPECT_EQ(Undos(), "2");
 }
+
+TEST_F(Form1Test, HistoryKeysWorkFromAnywhereInTheWindow) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* field = Child<QLineEdit>("Text5");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);  // nothing to undo
+    EXPECT_EQ(beeps, 1);
+
+    Paste("matrix <2,0,0,0,2,0,0,0,2,0,0,0>");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Grid(5), " 1");
+    EXPECT_EQ(Redos(), "1");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Grid(5), " 2");
+    auto* button = Child<QPushButton>("Matrix");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Grid(5), " 1");
+    QTest::keyClick(button, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Grid(5), " 2");
+    QTest::keyClick(button, Qt::Key_Y, Qt::ControlModifier);  // nothing to redo
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(Undos(), "1");
+}
+
+TEST_F(Form1Test, TabRunsThroughTheGridThenTheButtonsRowByRow) {
+    std::vector<std::string> order;
+    QWidget* w = Child("Text1");
+    for (int k = 0; k < 27; ++k, w = w->nextInFocusChain()) {
+        while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+        order.push_back(w->objectName().toStdString());
+    }
+    const std::vector<std::string> expected = {
+        "Text1",  "Text2",   "Text3",  "Text4",     "Text5", "Text6",  "Text7",   "Text8",   "Text9",
+        "Text10", "Text11",  "Text12", "Translate", "Scale", "Rotate", "ShearXY", "ShearYZ", "ShearXZ",
+        "aScale", "aRotate", "Matrix", "Copy",      "Redo",  "Fix",    "Paste",   "Undo",    "Reset"};
+    EXPECT_EQ(order, expected);
+}
+
+QString AccessibleName(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
+
+TEST_F(Form1Test, ScreenReadersHearWhatEachControlIs) {
+    EXPECT_EQ(AccessibleName(Child("Text1")), "Row 1, column 1");
+    EXPECT_EQ(AccessibleName(Child("Text6")), "Row 2, column 3");
+    EXPECT_EQ(AccessibleName(Child("Text10")), "Translation row, column 1");
+    EXPECT_EQ(AccessibleName(Child("Label3")), "Undo levels");
+    EXPECT_EQ(AccessibleName(Child("Label4")), "Redo levels");
+    EXPECT_EQ(AccessibleName(Child("Reset")), "Clear");
+
+    struct Case {
+        const char* button;
+        const char* field;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{"Translate", "Text2", "Y:"}, Case{"ShearYZ", "Text1", "Y:"}, Case{"aScale", "Text4", "Enter magnitude:"},
+          Case{"aRotate", "Text4", "Enter rotational value:"}, Case{"aRotate", "Text3", "Z:"},
+          Case{"Matrix", "Text11", "Translation row, column 2"}}) {
+        Command(c.button, [&](QDialog& d) {
+            EXPECT_EQ(AccessibleName(d.findChild<QLineEdit*>(c.field)), c.name) << c.button;
+            Press(d, "CancelButton");
+        });
+    }
+}
+
+TEST_F(Form1Test, WindowHasTheProgramsIcon) { EXPECT_FALSE(form->windowIcon().pixmap(32).isNull()); }
 
 }  // namespace
 }  // namespace kestrane

@@ -7,6 +7,7 @@
 
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
+#include "text/matrix_text.h"
 
 namespace kestrane {
 namespace {
@@ -132,6 +133,16 @@ TEST(Commands, TypedValuesReachTheComposition) {
     Matrix expected = Identity();
     expected[3][0] = 5;
     EXPECT_EQ(s.CurrentMatrix, expected);
+}
+
+// The worked example of the README.
+TEST(Commands, TranslationThenRotationMovesTheOriginAfterwards) {
+    State s;
+    s.CurrentMatrix = Identity();
+    RunCommand(s, Command::Translate, {{0, "1"}});
+    RunCommand(s, Command::Rotate, {{2, "90"}});
+    FixMatrix(s);
+    EXPECT_EQ(MatrixText(s.CurrentMatrix), "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 1, 0>");
 }
 
 TEST(Commands, OverflowIsRefused) {

@@ -1,5 +1,3 @@
-find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets Test)
-
 add_executable(widget_tests widget_main.cpp form1_test.cpp)
 target_link_libraries(widget_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)
 gtest_discover_tests(widget_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -10,3 +8,14 @@ target_link_libraries(e2e_test PRIVATE GTest::gtest_main)
 target_compile_definitions(e2e_test PRIVATE KESTRANE_EXECUTABLE="$<TARGET_FILE:kestrane>"
                                             KESTRANE_SCREENSHOT="${CMAKE_BINARY_DIR}/e2e-window.png")
 gtest_discover_tests(e2e_test PROPERTIES LABELS e2e RUN_SERIAL TRUE)
+
+# The same widgets at a scale factor of 2.
+add_executable(hidpi_tests widget_main.cpp hidpi_test.cpp)
+target_link_libraries(hidpi_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)
+target_compile_definitions(hidpi_tests PRIVATE KESTRANE_SCALE_FACTOR="2")
+gtest_discover_tests(hidpi_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+
+# Installation and the Debian package.
+add_test(NAME desktop_install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_install.sh ${CMAKE_BINARY_DIR})
+add_test(NAME desktop_package COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_package.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(desktop_install desktop_package PROPERTIES LABELS desktop RUN_SERIAL TRUE)

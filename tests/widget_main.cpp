@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef KESTRANE_SCALE_FACTOR
+    setenv("QT_SCALE_FACTOR", KESTRANE_SCALE_FACTOR, 1);
+#endif
     const QString runtime = QDir::temp().filePath(QStringLiteral("kestrane-tests-%1").arg(getuid()));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -1,10 +1,14 @@
 #include "ui/form1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <string_view>
 
 #include "engine/composition.h"
@@ -56,21 +60,40 @@ struct LabelSpec {
     int x, width;
     Qt::Alignment alignment;
     const char* tooltip;
+    const char* accessibleName;  // for the counters, what they count
 };
 
 constexpr const char* kUndoTip = "Number of operations in the undo buffer";
 constexpr const char* kRedoTip = "Number of operations in the redo buffer";
 
 const LabelSpec kLabels[] = {
-    {"Label1", "Undo Levels:", 8, 73, Qt::AlignLeft, kUndoTip},
-    {"Label3", "0", 80, 33, Qt::AlignRight, kUndoTip},
-    {"Label2", "Redo Levels:", 136, 73, Qt::AlignLeft, kRedoTip},
-    {"Label4", "0", 208, 33, Qt::AlignRight, kRedoTip},
+    {"Label1", "Undo Levels:", 8, 73, Qt::AlignLeft, kUndoTip, nullptr},
+    {"Label3", "0", 80, 33, Qt::AlignRight, kUndoTip, "Undo levels"},
+    {"Label2", "Redo Levels:", 136, 73, Qt::AlignLeft, kRedoTip, nullptr},
+    {"Label4", "0", 208, 33, Qt::AlignRight, kRedoTip, "Redo levels"},
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+const QKeySequence kRedoKeys[] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
+
+bool IsHistoryKey(const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    if (pressed == kUndoKey) return true;
+    for (const QKeySequence& redo : kRedoKeys)
+        if (pressed == redo) return true;
+    return false;
+}
+
 }  // namespace
+
+QString GridElementName(int row, int column) {
+    return row == 3 ? QStringLiteral("Translation row, column %1").arg(column + 1)
+                    : QStringLiteral("Row %1, column %2").arg(row + 1).arg(column + 1);
+}
+
+namespace {}  // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -79,6 +102,7 @@ Form1::Form1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(CaptionFont());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrane.svg")));
     resize(250, 249);
 
     for (int k = 0; k < 12; ++k) {
@@ -87,6 +111,9 @@ Form1::Form1(QWidget* parent)
         field->setGeometry(kColumnX[k % 3], kGridRowY[k / 3], kCellWidth, 19);
         field->setFont(NumberFieldFont());
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setAccessibleName(GridElementName(k / 3, k % 3));
+        // The window's undo and redo keys win over the field's own undo.
+        field->installEventFilter(this);
         connect(field, &QLineEdit::textChanged, this, [this, k] { TextK_Change(k + 1); });
         grid_[k] = field;
     }
@@ -97,6 +124,7 @@ Form1::Form1(QWidget* parent)
         label->setGeometry(spec.x, 104, spec.width, 17);
         label->setAlignment(spec.alignment | Qt::AlignVCenter);
         label->setToolTip(QString::fromUtf8(spec.tooltip));
+        if (spec.accessibleName) label->setAccessibleName(QString::fromUtf8(spec.accessibleName));
         if (spec.name == std::string_view("Label3")) undoCount_ = label;
         if (spec.name == std::string_view("Label4")) redoCount_ = label;
     }
@@ -109,7 +137,24 @@ Form1::Form1(QWidget* parent)
         connect(button, &QPushButton::clicked, this, spec.click);
     }
 
+    auto* undoKey = new QShortcut(kUndoKey, this);
+    connect(undoKey, &QShortcut::activated, this, &Form1::Undo_Click);
+    for (const QKeySequence& keys : kRedoKeys) {
+        auto* redoKey = new QShortcut(keys, this);
+        connect(redoKey, &QShortcut::activated, this, &Form1::Redo_Click);
+    }
+
     Form_Load();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // A focused line edit claims Ctrl+Z for its own undo; keep it from claiming the
+    // history keys so that the window's shortcuts see them.
+    if (event->type() == QEvent::ShortcutOverride && IsHistoryKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Form1::~Form1() = default;

@@ -14,6 +14,9 @@ namespace kestrane {
 
 class ParameterDialog;
 
+// The accessible name of the grid field for element (row, column), from 0.
+QString GridElementName(int row, int column);
+
 // The main window: the matrix as a display-only grid of twelve fields, the undo and
 // redo counters and fifteen buttons. It owns the calculator's whole state.
 class Form1 : public QWidget {
@@ -51,6 +54,9 @@ class Form1 : public QWidget {
   signals:
     // After every change of the current matrix.
     void matrixChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The protocol every transformation command follows.

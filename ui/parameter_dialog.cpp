@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/form1.h"
 #include "ui/protocol.h"
 #include "ui/widget_style.h"
 
@@ -35,7 +36,8 @@ ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidg
 
     // The heading shares its line with Text4 in the arbitrary-axis dialogs.
     const bool valueBesideHeading = command.subheading != nullptr;
-    AddLabel(this, command.heading, {8, 8, valueBesideHeading ? 108 : command.width - 16, kLabelHeight});
+    QLabel* heading =
+        AddLabel(this, command.heading, {8, 8, valueBesideHeading ? 108 : command.width - 16, kLabelHeight});
     if (command.subheading) AddLabel(this, command.subheading, {8, 32, 104, kLabelHeight});
 
     for (const FieldSpec& spec : command.fields) {
@@ -44,9 +46,14 @@ ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidg
         field->setGeometry(ToQRect(spec.place));
         field->setFont(NumberFieldFont());
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Screen readers name each field by its label.
         if (spec.label) {
             QLabel* label = AddLabel(this, spec.label, {8, spec.place.y, 16, spec.place.height});
             label->setBuddy(field);
+        } else if (spec.place.y == 8) {
+            heading->setBuddy(field);  // the magnitude or angle beside the heading
+        } else {
+            field->setAccessibleName(GridElementName(spec.row, spec.column));
         }
         connect(field, &QLineEdit::textChanged, this,
                 [this, &spec](const QString& text) { FieldChanged(state_, spec, text.toStdString()); });

@@ -1,0 +1,67 @@
+// At a scale factor of 2 the window and the dialogs keep their layout at twice the size
+// in device pixels, and no caption is clipped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "ui/command_table.h"
+#include "ui/form1.h"
+
+namespace kestrane {
+namespace {
+
+// Every button and label of a window shows its whole caption.
+void ExpectNothingClipped(QWidget& window) {
+    for (auto* button : window.findChildren<QPushButton*>()) {
+        const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        EXPECT_LE(needed, button->width() - 4) << button->objectName().toStdString();
+        EXPECT_GE(button->height(), QFontMetrics(button->font()).height()) << button->objectName().toStdString();
+    }
+    for (auto* label : window.findChildren<QLabel*>()) {
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_LE(needed, label->width()) << label->text().toStdString();
+    }
+    for (auto* field : window.findChildren<QLineEdit*>())
+        EXPECT_GE(field->height(), QFontMetrics(field->font()).height()) << field->objectName().toStdString();
+}
+
+TEST(HighDpi, MainWindowDoublesInDevicePixels) {
+    ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), "2");
+    Form1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.devicePixelRatio(), 2);
+    EXPECT_EQ(form.size(), QSize(250, 249));
+    const QPixmap picture = form.grab();
+    EXPECT_EQ(picture.size(), QSize(500, 498));
+    EXPECT_EQ(form.findChild<QWidget*>("Reset")->geometry(), QRect(168, 224, 73, 17));
+    ExpectNothingClipped(form);
+}
+
+TEST(HighDpi, DialogsDoubleInDevicePixels) {
+    Form1 form;
+    form.show();
+    for (const CommandSpec& command : Commands()) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->grab().size(), QSize(2 * command.width, 2 * command.height)) << command.dialogName;
+            ExpectNothingClipped(*dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(form.findChild<QPushButton*>(command.button), Qt::LeftButton);
+        EXPECT_TRUE(seen) << command.dialogName;
+    }
+}
+
+}  // namespace
+}  // namespace kestrane
