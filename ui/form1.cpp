@@ -1,6 +1,7 @@
 #include "ui/form1.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include "text/display_text.h"
 #include "text/matrix_text.h"
 #include "ui/parameter_dialog.h"
+#include "ui/preview_window.h"
 #include "ui/protocol.h"
 #include "ui/widget_style.h"
 
@@ -144,6 +146,14 @@ Form1::Form1(QWidget* parent)
         connect(redoKey, &QShortcut::activated, this, &Form1::Redo_Click);
     }
 
+    previewAction_ = new QAction(QStringLiteral("Preview"), this);
+    previewAction_->setObjectName(QStringLiteral("PreviewAction"));
+    previewAction_->setCheckable(true);
+    previewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(previewAction_, &QAction::toggled, this, &Form1::ShowPreview);
+    addAction(previewAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     Form_Load();
 }
 
@@ -197,7 +207,23 @@ void Form1::ShowCounters() {
 void Form1::AfterChange() {
     RefreshText();
     ShowCounters();
-    emit matrixChanged();
+    if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix);
+}
+
+void Form1::setPreviewShown(bool shown) { previewAction_->setChecked(shown); }
+
+void Form1::ShowPreview(bool shown) {
+    if (!shown) {
+        if (preview_) preview_->hide();
+        return;
+    }
+    if (!preview_) {
+        preview_ = new PreviewWindow(this);
+        connect(preview_, &PreviewWindow::closed, this, [this] { previewAction_->setChecked(false); });
+        preview_->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    preview_->setMatrix(state_.CurrentMatrix, true);
+    preview_->show();
 }
 
 ParameterDialog* Form1::DialogFor(Command command) {
@@ -258,6 +284,7 @@ void Form1::Fix_Click() {
 void Form1::Reset_Click() {
     ClearMatrix(state_);
     AfterChange();
+    if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix, true);
 }
 
 }  // namespace kestrane

@@ -7,12 +7,14 @@
 #include "engine/state.h"
 #include "ui/command_table.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 
 namespace kestrane {
 
 class ParameterDialog;
+class PreviewWindow;
 
 // The accessible name of the grid field for element (row, column), from 0.
 QString GridElementName(int row, int column);
@@ -51,9 +53,9 @@ class Form1 : public QWidget {
     void Fix_Click();
     void Reset_Click();
 
-  signals:
-    // After every change of the current matrix.
-    void matrixChanged();
+    // Opens or closes the preview beside the window (context menu and Ctrl+P).
+    void setPreviewShown(bool shown);
+    PreviewWindow* preview() const { return preview_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,8 +66,9 @@ class Form1 : public QWidget {
     ParameterDialog* DialogFor(Command command);
     void ShowCounters();
     void WriteField(int index, const QString& text);
-    // Redraws, shows the counters and tells the listeners.
+    // Redraws the grid, the counters and an open preview.
     void AfterChange();
+    void ShowPreview(bool shown);
 
     State state_;
     std::array<QLineEdit*, 12> grid_{};
@@ -73,6 +76,8 @@ class Form1 : public QWidget {
     QLabel* redoCount_ = nullptr;
     std::array<ParameterDialog*, 9> dialogs_{};
     std::function<void()> beep_;
+    PreviewWindow* preview_ = nullptr;
+    QAction* previewAction_ = nullptr;
 };
 
 }  // namespace kestrane

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes a picture of the main window, as a user sees it, to the given PNG.
+# Writes pictures of the program as a user sees it: the main window to OUTPUT.png, and
+# the main window with the preview beside it to OUTPUT-preview.png.
 # Usage: screenshot.sh PROGRAM OUTPUT.png
 set -euo pipefail
 program=$1
@@ -22,3 +23,16 @@ sleep 0.5
 mkdir -p "$(dirname "$output")"
 import -window "$window" "$output"
 echo "screenshot: $output"
+
+# A rotation and a translation, pasted in, then the preview opened with its shortcut.
+printf '%s' 'matrix <0.866025403784,0,-0.5,0.171010071663,0.939692620786,0.296198132726,0.469846310393,-0.342020143326,0.813797681349,0.5,0.25,0>' |
+    xclip -selection clipboard -i 2>/dev/null
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 44)) $((Y + 232)) click 1   # Paste
+xdotool mousemove $((X + 120)) $((Y + 112)) click 1  # the window itself, for the keyboard
+xdotool key ctrl+p
+sleep 0.8
+with_preview=${output%.png}-preview.png
+import -window root -crop 630x370+0+0 "$with_preview"
+echo "screenshot: $with_preview"
