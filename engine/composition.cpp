@@ -11,11 +11,14 @@ void clearpass(State& s) {
 
 void MatrixMultiply(State& s) {
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            s.ProductMatrix[i][j] = 0.0;
-            for (int k = 0; k < 4; ++k)
-                s.ProductMatrix[i][j] = s.ProductMatrix[i][j] + s.CurrentMatrix[i][k] * s.StepMatrix[k][j];
+        // The four sums of row i side by side, so that they can share vector registers;
+        // each still starts at 0 and adds its terms for k = 0, 1, 2, 3 in that order.
+        double row[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < 4; ++k) {
+            const double c = s.CurrentMatrix[i][k];
+            for (int j = 0; j < 4; ++j) row[j] = row[j] + c * s.StepMatrix[k][j];
         }
+        for (int j = 0; j < 4; ++j) s.ProductMatrix[i][j] = row[j];
     }
     // Only now, so that every term above used the old matrix.
     s.CurrentMatrix = s.ProductMatrix;

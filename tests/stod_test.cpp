@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "matrix_helpers.h"
@@ -80,6 +81,27 @@ TEST(StoDLimits, BeyondTheDoubleRange) {
     for (const StoDCase& c : cases) {
         const double got = StoD(c.text);
         EXPECT_EQ(Bits(got), Bits(c.value)) << c.text.substr(0, 40) << "… got " << got;
+    }
+}
+
+// Plain numbers are read in one pass; any other character sends the text through the
+// general reading, which must give the same bits. An "x" is skipped by both.
+TEST(StoD, PlainNumbersReadAsTheGeneralReadingDoes) {
+    std::mt19937_64 random(20261222);
+    auto digits = [&](int count) {
+        std::string d;
+        for (int k = 0; k < count; ++k) d += char('0' + random() % 10);
+        return d;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 3, ' ');
+        if (random() % 2) text += '-';
+        text += digits(random() % 18);
+        if (random() % 4) text += "." + digits(random() % 25);
+        text += std::string(random() % 2, ' ');
+        const double plain = StoD(text);
+        const double general = StoD(text + "x");
+        ASSERT_EQ(Bits(plain), Bits(general)) << '"' << text << '"';
     }
 }
 
