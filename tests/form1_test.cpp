@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,7 +142,10 @@ TEST_F(Form1Test, ControlsStandWhereTheyBelongWithTheirTexts) {
         }
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             EXPECT_TRUE(e->alignment() & Qt::AlignRight);
-            EXPECT_EQ(e->font().family(), "Courier New");
+            // "Courier New", or where it is not installed its metric twin.
+            EXPECT_TRUE(e->font().family() == "Courier New" || e->font().family() == "Liberation Mono")
+                << e->font().family().toStdString();
+            EXPECT_TRUE(QFontInfo(e->font()).fixedPitch());
             EXPECT_DOUBLE_EQ(e->font().pointSizeF(), 8.25);
         }
     }

@@ -16,6 +16,7 @@
 #include "history/undo_ring.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
+#include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/protocol.h"
@@ -104,7 +105,7 @@ Form1::Form1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(CaptionFont());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kestrane.svg")));
+    setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));
     resize(250, 249);
 
     for (int k = 0; k < 12; ++k) {

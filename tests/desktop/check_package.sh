@@ -16,7 +16,7 @@ for path in ./usr/bin/kestrane ./usr/share/applications/org.kestrane.Kestrane.de
     grep -q " $path\$" <<<"$contents" || { echo "missing from the package: $path" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 fonts-liberation; do
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
     grep -q "\b$dep\b" <<<"$depends" || { echo "undeclared dependency: $dep (Depends: $depends)" >&2; exit 1; }
 done
 echo "package $(basename "$deb"): contents and Depends ($depends) are in order"
