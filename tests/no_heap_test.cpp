@@ -2,9 +2,7 @@
 // global operator new in place.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "engine/axis.h"
 #include "engine/composition.h"
 #include "engine/elementary.h"
@@ -12,25 +10,13 @@
 #include "history/undo_ring.h"
 #include "text/stod.h"
 
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace kestrane {
 namespace {
 
 TEST(NoHeap, EngineAndHistoryOperations) {
     static State s;  // large; kept off the test's stack
     SetIdentity(s);
-    const long before = allocations;
+    const long before = testing::allocations;
     for (int round = 0; round < 200; ++round) {
         clearpass(s);
         s.pass00 = 1.5, s.pass01 = -0.5, s.pass02 = 2, s.pass03 = 0.25;
@@ -55,7 +41,7 @@ TEST(NoHeap, EngineAndHistoryOperations) {
         ComposeStep(s, ApplyAxisRotate);
         StoD("-1.25e+2");
     }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(testing::allocations - before, 0);
 }
 
 }  // namespace
