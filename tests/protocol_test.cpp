@@ -47,6 +47,13 @@ State WithHistory() {
     return s;
 }
 
+// WithHistory's state, as it was.
+void ExpectUntouchedHistory(const State& s) {
+    EXPECT_EQ(s.CurrentMatrix, General());
+    EXPECT_EQ(s.UndoOff, 1);
+    EXPECT_EQ(s.RedoMax, 1);
+}
+
 class EveryCommand : public ::testing::TestWithParam<Command> {};
 
 TEST_P(EveryCommand, AcceptedUnchangedIsOneLevelAndLeavesTheMatrix) {
@@ -156,9 +163,7 @@ TEST(Commands, OverflowIsRefused) {
           Case{Command::ShearXY, {{0, "1e308"}, {1, "-1e308"}}}}) {
         State s = WithHistory();
         EXPECT_EQ(RunCommand(s, c.command, c.typed), CommandResult::Refused) << CommandOf(c.command).button;
-        EXPECT_EQ(s.CurrentMatrix, General());
-        EXPECT_EQ(s.UndoOff, 1);
-        EXPECT_EQ(s.RedoMax, 1);
+        ExpectUntouchedHistory(s);
     }
 }
 
@@ -194,8 +199,7 @@ TEST(Commands, ZeroAxisIsRefused) {
     State s = WithHistory();
     EXPECT_EQ(RunCommand(s, Command::AScale, {{0, "0"}}), CommandResult::Refused);
     EXPECT_EQ(RunCommand(s, Command::ARotate, {{0, ""}, {3, "30"}}), CommandResult::Refused);
-    EXPECT_EQ(s.CurrentMatrix, General());
-    EXPECT_EQ(s.RedoMax, 1);
+    ExpectUntouchedHistory(s);
 }
 
 TEST(FixAndClear, AreUndoableLevels) {
@@ -231,9 +235,7 @@ TEST(Paste, RejectedTextChangesNothing) {
     State s = WithHistory();
     for (const char* text : {"", "Matrix <1,2,3,4,5,6,7,8,9,10,11,12>", "matrix <1,2>", "matrix <1e999,,,,,,,,,,,>"}) {
         EXPECT_FALSE(PasteMatrixText(s, text)) << text;
-        EXPECT_EQ(s.CurrentMatrix, General());
-        EXPECT_EQ(s.UndoOff, 1);
-        EXPECT_EQ(s.RedoMax, 1);
+        ExpectUntouchedHistory(s);
     }
 }
 

@@ -257,25 +257,20 @@ void Form1::paste_click() {
         AfterChange();
 }
 
-void Form1::Undo_Click() {
-    if (UndoRestore(state_))
+void Form1::AfterRestore(bool restored) {
+    if (restored) {
         AfterChange();
-    else {
-        beep_();
-        RefreshText();
-        ShowCounters();
+        return;
     }
+    // Nothing to restore: the beep, and the grid and counters redrawn as they are.
+    beep_();
+    RefreshText();
+    ShowCounters();
 }
 
-void Form1::Redo_Click() {
-    if (RedoRestore(state_))
-        AfterChange();
-    else {
-        beep_();
-        RefreshText();
-        ShowCounters();
-    }
-}
+void Form1::Undo_Click() { AfterRestore(UndoRestore(state_)); }
+
+void Form1::Redo_Click() { AfterRestore(RedoRestore(state_)); }
 
 void Form1::Fix_Click() {
     FixMatrix(state_);

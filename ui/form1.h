@@ -68,6 +68,8 @@ class Form1 : public QWidget {
     void WriteField(int index, const QString& text);
     // Redraws the grid, the counters and an open preview.
     void AfterChange();
+    // After Undo or Redo, which may have had nothing to restore.
+    void AfterRestore(bool restored);
     void ShowPreview(bool shown);
 
     State state_;
