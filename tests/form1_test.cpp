@@ -218,17 +218,17 @@ TEST_P(EveryCommandTest, EnterAndEscapeInAFieldDoNothing) {
 }
 
 TEST_P(EveryCommandTest, DialogLooksAsTheTableSays) {
-    const CommandSpec& spec = *GetParam();
-    Command(spec.button, [&](QDialog& d) {
-        EXPECT_EQ(d.objectName(), spec.dialogName);
-        EXPECT_EQ(d.windowTitle(), spec.caption);
-        EXPECT_EQ(d.size(), QSize(spec.width, spec.height));
+    const CommandSpec& entry = *GetParam();
+    Command(entry.button, [&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), entry.dialogName);
+        EXPECT_EQ(d.windowTitle(), entry.caption);
+        EXPECT_EQ(d.size(), QSize(entry.width, entry.height));
         EXPECT_EQ(d.minimumSize(), d.maximumSize());
         EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(d.pos(), QPoint(184, 250));
         ASSERT_NE(d.focusWidget(), nullptr);
-        EXPECT_EQ(d.focusWidget()->objectName(), spec.fieldsFirst ? "Text1" : "OKButton");
-        for (const FieldSpec& f : spec.fields) {
+        EXPECT_EQ(d.focusWidget()->objectName(), entry.fieldsFirst ? "Text1" : "OKButton");
+        for (const FieldSpec& f : entry.fields) {
             auto* field = d.findChild<QLineEdit*>(f.name);
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->geometry(), QRect(f.place.x, f.place.y, f.place.width, f.place.height));
@@ -239,30 +239,30 @@ TEST_P(EveryCommandTest, DialogLooksAsTheTableSays) {
         auto* cancel = d.findChild<QPushButton*>("CancelButton");
         EXPECT_EQ(ok->text(), "OK");
         EXPECT_EQ(cancel->text(), "Cancel");
-        EXPECT_EQ(ok->geometry(), QRect(spec.ok.x, spec.ok.y, spec.ok.width, spec.ok.height));
+        EXPECT_EQ(ok->geometry(), QRect(entry.ok.x, entry.ok.y, entry.ok.width, entry.ok.height));
         EXPECT_FALSE(ok->autoDefault() || ok->isDefault() || cancel->autoDefault() || cancel->isDefault());
         bool headingFound = false;
-        for (auto* label : d.findChildren<QLabel*>()) headingFound |= label->text() == spec.heading;
-        EXPECT_TRUE(headingFound) << spec.heading;
+        for (auto* label : d.findChildren<QLabel*>()) headingFound |= label->text() == entry.heading;
+        EXPECT_TRUE(headingFound) << entry.heading;
         // Tab order: OK, Cancel, fields, or the fields first.
-        QWidget* next = spec.fieldsFirst ? static_cast<QWidget*>(d.findChild<QLineEdit*>("Text1")) : ok;
+        QWidget* next = entry.fieldsFirst ? static_cast<QWidget*>(d.findChild<QLineEdit*>("Text1")) : ok;
         std::vector<std::string> order, expected;
-        for (std::size_t k = 0; k < spec.fields.size() + 2; ++k, next = next->nextInFocusChain()) {
+        for (std::size_t k = 0; k < entry.fields.size() + 2; ++k, next = next->nextInFocusChain()) {
             while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
             order.push_back(next->objectName().toStdString());
         }
-        if (!spec.fieldsFirst) expected = {"OKButton", "CancelButton"};
-        for (const FieldSpec& f : spec.fields) expected.push_back(f.name);
-        if (spec.fieldsFirst) expected.insert(expected.end(), {"OKButton", "CancelButton"});
+        if (!entry.fieldsFirst) expected = {"OKButton", "CancelButton"};
+        for (const FieldSpec& f : entry.fields) expected.push_back(f.name);
+        if (entry.fieldsFirst) expected.insert(expected.end(), {"OKButton", "CancelButton"});
         EXPECT_EQ(order, expected);
         d.move(300, 320);  // the user moves it
         Type(d, "Text1", "7");
         Press(d, "CancelButton");
     });
     // Shown again where the user left it, with the presets again.
-    Command(spec.button, [&](QDialog& d) {
+    Command(entry.button, [&](QDialog& d) {
         EXPECT_EQ(d.pos(), QPoint(300, 320));
-        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), spec.fields[0].presetOne ? "1" : "0");
+        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), entry.fields[0].presetOne ? "1" : "0");
         Press(d, "CancelButton");
     });
 }

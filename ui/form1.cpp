@@ -121,23 +121,23 @@ Form1::Form1(QWidget* parent)
         grid_[k] = field;
     }
 
-    for (const LabelSpec& spec : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.caption), this);
-        label->setObjectName(QString::fromUtf8(spec.name));
-        label->setGeometry(spec.x, 104, spec.width, 17);
-        label->setAlignment(spec.alignment | Qt::AlignVCenter);
-        label->setToolTip(QString::fromUtf8(spec.tooltip));
-        if (spec.accessibleName) label->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        if (spec.name == std::string_view("Label3")) undoCount_ = label;
-        if (spec.name == std::string_view("Label4")) redoCount_ = label;
+    for (const LabelSpec& entry : kLabels) {
+        auto* label = new QLabel(QString::fromUtf8(entry.caption), this);
+        label->setObjectName(QString::fromUtf8(entry.name));
+        label->setGeometry(entry.x, 104, entry.width, 17);
+        label->setAlignment(entry.alignment | Qt::AlignVCenter);
+        label->setToolTip(QString::fromUtf8(entry.tooltip));
+        if (entry.accessibleName) label->setAccessibleName(QString::fromUtf8(entry.accessibleName));
+        if (entry.name == std::string_view("Label3")) undoCount_ = label;
+        if (entry.name == std::string_view("Label4")) redoCount_ = label;
     }
 
-    for (const ButtonSpec& spec : kButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-        button->setObjectName(QString::fromUtf8(spec.name));
-        button->setGeometry(kColumnX[spec.column], kButtonRowY[spec.row], kCellWidth, 17);
-        if (spec.tooltip) button->setToolTip(QString::fromUtf8(spec.tooltip));
-        connect(button, &QPushButton::clicked, this, spec.click);
+    for (const ButtonSpec& entry : kButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(entry.caption), this);
+        button->setObjectName(QString::fromUtf8(entry.name));
+        button->setGeometry(kColumnX[entry.column], kButtonRowY[entry.row], kCellWidth, 17);
+        if (entry.tooltip) button->setToolTip(QString::fromUtf8(entry.tooltip));
+        connect(button, &QPushButton::clicked, this, entry.click);
     }
 
     auto* undoKey = new QShortcut(kUndoKey, this);
@@ -234,12 +234,12 @@ ParameterDialog* Form1::DialogFor(Command command) {
 }
 
 void Form1::RunCommand(Command command) {
-    const CommandSpec& spec = CommandOf(command);
-    BeginCommand(state_, spec);
+    const CommandSpec& entry = CommandOf(command);
+    BeginCommand(state_, entry);
     ParameterDialog* dialog = DialogFor(command);
     dialog->SetPresetTexts();
     dialog->exec();
-    const CommandResult result = FinishCommand(state_, spec);
+    const CommandResult result = FinishCommand(state_, entry);
     if (result == CommandResult::Refused) beep_();
     if (result == CommandResult::Composed)
         AfterChange();

@@ -40,23 +40,23 @@ ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidg
         AddLabel(this, command.heading, {8, 8, valueBesideHeading ? 108 : command.width - 16, kLabelHeight});
     if (command.subheading) AddLabel(this, command.subheading, {8, 32, 104, kLabelHeight});
 
-    for (const FieldSpec& spec : command.fields) {
+    for (const FieldSpec& entry : command.fields) {
         auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromUtf8(spec.name));
-        field->setGeometry(ToQRect(spec.place));
+        field->setObjectName(QString::fromUtf8(entry.name));
+        field->setGeometry(ToQRect(entry.place));
         field->setFont(NumberFieldFont());
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Screen readers name each field by its label.
-        if (spec.label) {
-            QLabel* label = AddLabel(this, spec.label, {8, spec.place.y, 16, spec.place.height});
+        if (entry.label) {
+            QLabel* label = AddLabel(this, entry.label, {8, entry.place.y, 16, entry.place.height});
             label->setBuddy(field);
-        } else if (spec.place.y == 8) {
+        } else if (entry.place.y == 8) {
             heading->setBuddy(field);  // the magnitude or angle beside the heading
         } else {
-            field->setAccessibleName(GridElementName(spec.row, spec.column));
+            field->setAccessibleName(GridElementName(entry.row, entry.column));
         }
         connect(field, &QLineEdit::textChanged, this,
-                [this, &spec](const QString& text) { FieldChanged(state_, spec, text.toStdString()); });
+                [this, &entry](const QString& text) { FieldChanged(state_, entry, text.toStdString()); });
         fields_.push_back(field);
     }
 
