@@ -189,10 +189,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median stands for the benchmark; it is reported last.
         for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            for (const auto& [name, counter] : r.counters)
-                if (name == "allocations") allocationCount[r.benchmark_name()] = counter.value;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            const std::string name = r.run_name.str();
+            times[name] = r.GetAdjustedRealTime();
+            for (const auto& [counter, value] : r.counters)
+                if (counter == "allocations") allocationCount[name] = value.value;
         }
     }
     std::map<std::string, double> times, allocationCount;

@@ -96,8 +96,6 @@ QString GridElementName(int row, int column) {
                     : QStringLiteral("Row %1, column %2").arg(row + 1).arg(column + 1);
 }
 
-namespace {}  // namespace
-
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
