@@ -50,8 +50,8 @@ ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidg
         if (entry.label) {
             QLabel* label = AddLabel(this, entry.label, {8, entry.place.y, 16, entry.place.height});
             label->setBuddy(field);
-        } else if (entry.place.y == 8) {
-            heading->setBuddy(field);  // the magnitude or angle beside the heading
+        } else if (entry.column == 3) {
+            heading->setBuddy(field);  // pass03: the magnitude or angle beside the heading
         } else {
             field->setAccessibleName(GridElementName(entry.row, entry.column));
         }
