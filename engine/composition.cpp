@@ -30,10 +30,7 @@ void ApplyMatrix(State& s) {
     MatrixMultiply(s);
 }
 
-void SetIdentity(State& s) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) s.CurrentMatrix[i][j] = i == j ? 1.0 : 0.0;
-}
+void SetIdentity(State& s) { s.CurrentMatrix = kIdentity; }
 
 void SnapToInteger(State& s) {
     for (int i = 0; i < 4; ++i) {

@@ -8,10 +8,7 @@ namespace kestrane {
 
 namespace {
 
-void SetStepIdentity(State& s) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) s.StepMatrix[i][j] = i == j ? 1.0 : 0.0;
-}
+void SetStepIdentity(State& s) { s.StepMatrix = kIdentity; }
 
 // A factor that is the identity but for two elements, set from pass00 and pass01,
 // or three with pass02.

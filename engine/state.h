@@ -14,6 +14,8 @@ inline constexpr int kRingSlots = 53;
 inline constexpr int kUndoBufferSlots = 54;
 inline constexpr std::int16_t kMaxLevels = 50;
 
+inline constexpr Matrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 // Everything the calculator remembers, owned by the main window for the whole run.
 struct State {
     Matrix CurrentMatrix{};

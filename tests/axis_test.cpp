@@ -14,7 +14,6 @@ namespace kestrane {
 namespace {
 
 using testing::General;
-using testing::Identity;
 using testing::Point;
 using testing::Transform;
 using testing::WithCurrent;
@@ -31,7 +30,7 @@ Matrix Rodrigues(double ax, double ay, double az, double theta) {
     const long double len = std::sqrt((long double)ax * ax + (long double)ay * ay + (long double)az * az);
     const long double u[3] = {ax / len, ay / len, az / len};
     const long double c = std::cos((long double)theta), sn = std::sin((long double)theta);
-    Matrix r = Identity();
+    Matrix r = kIdentity;
     for (int i = 0; i < 3; ++i) {
         long double p[3] = {0, 0, 0};
         p[i] = 1;
@@ -57,7 +56,7 @@ double FixedLenV(double x, double y, double z) {
 }
 
 TEST(ApplyAxisScale, DiagonalAxisShowsTheRoundingOfItsProducts) {
-    State s = AxisState(Identity(), 1, 1, 0, 2);
+    State s = AxisState(kIdentity, 1, 1, 0, 2);
     ASSERT_TRUE(ApplyAxisScale(s));
     EXPECT_EQ(s.CurrentMatrix[0], (std::array<double, 4>{1.5, 0.4999999999999999, 0, 0}));
     EXPECT_EQ(s.CurrentMatrix[1], (std::array<double, 4>{0.4999999999999999, 1.5, 0, 0}));
@@ -65,18 +64,18 @@ TEST(ApplyAxisScale, DiagonalAxisShowsTheRoundingOfItsProducts) {
 }
 
 TEST(ApplyAxisScale, AxisLengthDoesNotMatter) {
-    State a = AxisState(Identity(), 0, 0, 5, 3);
-    State b = AxisState(Identity(), 0, 0, 1, 3);
+    State a = AxisState(kIdentity, 0, 0, 5, 3);
+    State b = AxisState(kIdentity, 0, 0, 1, 3);
     ASSERT_TRUE(ApplyAxisScale(a));
     ASSERT_TRUE(ApplyAxisScale(b));
     EXPECT_EQ(a.CurrentMatrix, b.CurrentMatrix);
-    Matrix expected = Identity();
+    Matrix expected = kIdentity;
     expected[2][2] = 3;
     EXPECT_EQ(a.CurrentMatrix, expected);
 }
 
 TEST(ApplyAxisScale, MinusOneMirrorsAndPresetIsNeutral) {
-    State s = AxisState(Identity(), 0, 0, 1, -1);
+    State s = AxisState(kIdentity, 0, 0, 1, -1);
     ASSERT_TRUE(ApplyAxisScale(s));
     EXPECT_EQ(s.CurrentMatrix[2], (std::array<double, 4>{0, 0, -1, 0}));
 
@@ -87,7 +86,7 @@ TEST(ApplyAxisScale, MinusOneMirrorsAndPresetIsNeutral) {
 
 TEST(ApplyAxisRotate, QuarterTurnAboutZ) {
     for (double sign : {1.0, -1.0}) {
-        State s = AxisState(Identity(), 0, 0, sign, DegreesToRadians(90));
+        State s = AxisState(kIdentity, 0, 0, sign, DegreesToRadians(90));
         ASSERT_TRUE(ApplyAxisRotate(s));
         const Point x = Transform(s.CurrentMatrix, {1, 0, 0});
         const Point y = Transform(s.CurrentMatrix, {0, 1, 0});
@@ -100,7 +99,7 @@ TEST(ApplyAxisRotate, QuarterTurnAboutZ) {
 }
 
 TEST(ApplyAxisRotate, ThirdOfATurnAboutTheDiagonalCyclesTheAxes) {
-    State s = AxisState(Identity(), 1, 1, 1, DegreesToRadians(120));
+    State s = AxisState(kIdentity, 1, 1, 1, DegreesToRadians(120));
     ASSERT_TRUE(ApplyAxisRotate(s));
     const Point images[3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
     for (int i = 0; i < 3; ++i) {
@@ -149,13 +148,13 @@ TEST(AxisOperations, ExtremeAxisLengthsWork) {
     const double h = std::sqrt(0.5);
     for (const Case& c : {Case{{1e-200, 0, 0}, {1, 0, 0}}, Case{{0, 0, -1e-320}, {0, 0, -1}},
                           Case{{1e200, 1e200, 0}, {h, h, 0}}, Case{{0, 1e300, 0}, {0, 1, 0}}}) {
-        State scaled = AxisState(Identity(), c.axis[0], c.axis[1], c.axis[2], 3);
-        State unit = AxisState(Identity(), c.unit[0], c.unit[1], c.unit[2], 3);
+        State scaled = AxisState(kIdentity, c.axis[0], c.axis[1], c.axis[2], 3);
+        State unit = AxisState(kIdentity, c.unit[0], c.unit[1], c.unit[2], 3);
         ASSERT_TRUE(ApplyAxisScale(scaled));
         ASSERT_TRUE(ApplyAxisScale(unit));
         EXPECT_LT(MaxError(scaled.CurrentMatrix, unit.CurrentMatrix), 1e-15);
 
-        State rotated = AxisState(Identity(), c.axis[0], c.axis[1], c.axis[2], 1.0);
+        State rotated = AxisState(kIdentity, c.axis[0], c.axis[1], c.axis[2], 1.0);
         ASSERT_TRUE(ApplyAxisRotate(rotated));
         EXPECT_LT(MaxError(rotated.CurrentMatrix, Rodrigues(c.unit[0], c.unit[1], c.unit[2], 1.0)), 1e-15);
     }
@@ -180,7 +179,7 @@ TEST(ApplyAxisRotate, AccurateOnBothSidesOfTheBasisSwitch) {
         EXPECT_EQ(FixedLenV(c.axis[0], c.axis[1], c.axis[2]) >= 0.1, c.fixedConstruction)
             << c.axis[0] << " " << c.axis[1] << " " << c.axis[2];
         for (double theta : {DegreesToRadians(90), 2.5, -0.4}) {
-            State s = AxisState(Identity(), c.axis[0], c.axis[1], c.axis[2], theta);
+            State s = AxisState(kIdentity, c.axis[0], c.axis[1], c.axis[2], theta);
             ASSERT_TRUE(ApplyAxisRotate(s));
             EXPECT_LT(MaxError(s.CurrentMatrix, Rodrigues(c.axis[0], c.axis[1], c.axis[2], theta)), 2e-15)
                 << c.axis[0] << " " << c.axis[1] << " " << c.axis[2] << " by " << theta;

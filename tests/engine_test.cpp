@@ -12,21 +12,20 @@ namespace {
 
 using testing::Bits;
 using testing::General;
-using testing::Identity;
 using testing::Transform;
 using testing::WithCurrent;
 
 TEST(MatrixMultiply, IdentityStepLeavesEveryElement) {
     State s = WithCurrent(General());
-    s.StepMatrix = Identity();
+    s.StepMatrix = kIdentity;
     MatrixMultiply(s);
     EXPECT_EQ(s.CurrentMatrix, General());
 }
 
 TEST(MatrixMultiply, StepActsAfterCurrent) {
-    Matrix translate = Identity();
+    Matrix translate = kIdentity;
     translate[3][0] = 1;
-    Matrix scale = Identity();
+    Matrix scale = kIdentity;
     for (int i = 0; i < 3; ++i) scale[i][i] = 2;
 
     State s = WithCurrent(translate);
@@ -64,7 +63,7 @@ TEST(ApplyMatrix, ComposesTheParameterMatrix) {
     ApplyMatrix(s);
     EXPECT_EQ(s.CurrentMatrix, General());
 
-    s = WithCurrent(Identity());
+    s = WithCurrent(kIdentity);
     for (int i = 0; i < 4; ++i) pass(s, i, i) = 1;
     s.pass30 = 5;
     ApplyMatrix(s);
@@ -85,7 +84,7 @@ TEST(Clearpass, ZeroesAllSixteenIncludingTheFlag) {
 TEST(SetIdentity, OverwritesEverything) {
     State s = WithCurrent(General());
     SetIdentity(s);
-    EXPECT_EQ(s.CurrentMatrix, Identity());
+    EXPECT_EQ(s.CurrentMatrix, kIdentity);
 }
 
 struct SnapCase {
@@ -95,13 +94,13 @@ struct SnapCase {
 class SnapToIntegerCases : public ::testing::TestWithParam<SnapCase> {};
 
 TEST_P(SnapToIntegerCases, SnapsOnlyWithinOneBillionth) {
-    State s = WithCurrent(Identity());
+    State s = WithCurrent(kIdentity);
     s.CurrentMatrix[1][2] = GetParam().before;
     SnapToInteger(s);
     EXPECT_EQ(s.CurrentMatrix[1][2], GetParam().after);
     Matrix rest = s.CurrentMatrix;
     rest[1][2] = 0;
-    EXPECT_EQ(rest, Identity());
+    EXPECT_EQ(rest, kIdentity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, SnapToIntegerCases,
@@ -129,7 +128,7 @@ class ElementaryOnIdentity : public ::testing::TestWithParam<ElementaryCase> {};
 
 TEST_P(ElementaryOnIdentity, BuildsItsFactor) {
     const ElementaryCase& c = GetParam();
-    State s = WithCurrent(Identity());
+    State s = WithCurrent(kIdentity);
     s.pass00 = c.p0, s.pass01 = c.p1, s.pass02 = c.p2;
     c.apply(s);
     EXPECT_EQ(s.CurrentMatrix, c.expected);
@@ -180,7 +179,7 @@ TEST(ApplyTranslate, AddsToRowThreeOnly) {
 }
 
 TEST(ApplyScale, ActsAfterATranslation) {
-    Matrix m = Identity();
+    Matrix m = kIdentity;
     m[3] = {5, 6, 7, 1};
     State s = WithCurrent(m);
     s.pass00 = 2, s.pass01 = 3, s.pass02 = 4;
@@ -189,7 +188,7 @@ TEST(ApplyScale, ActsAfterATranslation) {
 }
 
 TEST(ApplyRotate, QuarterTurnAboutX) {
-    State s = WithCurrent(Identity());
+    State s = WithCurrent(kIdentity);
     s.pass00 = std::numbers::pi / 2;
     ApplyRotate(s);
     const double c = std::cos(std::numbers::pi / 2);
@@ -207,7 +206,7 @@ TEST(ApplyRotate, PositiveQuarterTurnsFollowTheRightHand) {
          {Case{q, 0, 0, {0, 1, 0}, {0, 0, 1}}, Case{0, q, 0, {0, 0, 1}, {1, 0, 0}}, Case{0, 0, q, {1, 0, 0}, {0, 1, 0}},
           // X first, then Y: (0, 1, 0) → (0, 0, 1) → (1, 0, 0)
           Case{q, q, 0, {0, 1, 0}, {1, 0, 0}}}) {
-        State s = WithCurrent(Identity());
+        State s = WithCurrent(kIdentity);
         s.pass00 = c.a, s.pass01 = c.b, s.pass02 = c.g;
         ApplyRotate(s);
         const auto p = Transform(s.CurrentMatrix, c.from);

@@ -9,11 +9,9 @@
 namespace kestrane {
 namespace {
 
-using testing::Identity;
-
 // A distinct matrix for every change number.
 Matrix Numbered(int n) {
-    Matrix m = Identity();
+    Matrix m = kIdentity;
     m[3][0] = n;
     return m;
 }

@@ -9,12 +9,6 @@
 
 namespace kestrane::testing {
 
-inline Matrix Identity() {
-    State s;
-    SetIdentity(s);
-    return s.CurrentMatrix;
-}
-
 inline std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 using Point = std::array<double, 3>;

@@ -13,8 +13,6 @@
 namespace kestrane {
 namespace {
 
-using testing::Identity;
-
 struct ElementCase {
     double value;
     const char* text;
@@ -49,13 +47,13 @@ TEST(ElementText, BeyondExactProducts) {
 }
 
 TEST(MatrixText, Identity) {
-    const std::string text = MatrixText(Identity());
+    const std::string text = MatrixText(kIdentity);
     EXPECT_EQ(text, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>");
     EXPECT_EQ(text.size(), 44u);
 }
 
 TEST(MatrixText, NegativeElementTakesTheBlankAfterTheComma) {
-    Matrix m = Identity();
+    Matrix m = kIdentity;
     m[3] = {2.5, -0.5, 1000, 1};
     EXPECT_EQ(MatrixText(m), "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 2.5,-0.5, 1000>");
 }
@@ -124,7 +122,7 @@ TEST(ReadMatrixText, IgnoresTextsOfAnotherShape) {
 }
 
 TEST(ReadMatrixText, CopyThenReadGivesTheWrittenElements) {
-    Matrix m = Identity();
+    Matrix m = kIdentity;
     m[0] = {2.3, -2.05, 1.0 / 3, 0};
     m[3] = {1.5e20, -0.5, 1000, 1};
     const auto got = ReadMatrixText(MatrixText(m));

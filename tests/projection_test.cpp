@@ -12,11 +12,10 @@ namespace kestrane {
 namespace {
 
 using testing::General;
-using testing::Identity;
 
 Matrix QuarterTurnAboutZ() {
     State s;
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     s.pass02 = std::numbers::pi / 2;
     ApplyRotate(s);
     return s.CurrentMatrix;
@@ -29,7 +28,7 @@ void ExpectNear(const Vec3& a, const Vec3& b) {
 }
 
 TEST(MapPoint, PointsAreRowVectors) {
-    Matrix translate = Identity();
+    Matrix translate = kIdentity;
     translate[3] = {1, 2, 3, 1};
     ExpectNear(MapPoint(translate, {1, 1, 1}), {2, 3, 4});
     ExpectNear(MapPoint(translate, {0, 0, 0}), {1, 2, 3});
@@ -44,14 +43,14 @@ TEST(MapPoint, PointsAreRowVectors) {
 }
 
 TEST(Determinant, NamesMirrorsAndFlattenings) {
-    Matrix mirror = Identity();
+    Matrix mirror = kIdentity;
     mirror[0][0] = -1;
-    Matrix flat = Identity();
+    Matrix flat = kIdentity;
     flat[2] = {0, 0, 0, 0};
-    Matrix scaled = Identity();
+    Matrix scaled = kIdentity;
     scaled[0][0] = 2, scaled[1][1] = 3, scaled[2][2] = 0.5;
     scaled[3] = {9, 9, 9, 1};  // translation does not count
-    EXPECT_EQ(Determinant(Identity()), 1);
+    EXPECT_EQ(Determinant(kIdentity), 1);
     EXPECT_EQ(Determinant(mirror), -1);
     EXPECT_EQ(Determinant(flat), 0);
     EXPECT_EQ(Determinant(scaled), 3);
@@ -91,15 +90,15 @@ TEST(Project, ThreeQuarterViewSeparatesAllThreeAxes) {
 }
 
 TEST(FitCamera, FramesTheTransformedCube) {
-    Matrix far = Identity();
+    Matrix far = kIdentity;
     far[3] = {100, -40, 7, 1};
-    Matrix big = Identity();
+    Matrix big = kIdentity;
     big[0][0] = big[1][1] = big[2][2] = 1000;
-    Matrix flat = Identity();
+    Matrix flat = kIdentity;
     flat[1][1] = 0;
     Matrix point{};
     point[3] = {5, 5, 5, 1};
-    for (const Matrix& m : {Identity(), far, big, flat, point, General(), QuarterTurnAboutZ()}) {
+    for (const Matrix& m : {kIdentity, far, big, flat, point, General(), QuarterTurnAboutZ()}) {
         const Camera c = FitCamera(m, 300, 200, 0.4, 0.3);
         double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
         for (const Vec3& corner : UnitCubeCorners()) {

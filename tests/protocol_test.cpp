@@ -14,7 +14,6 @@ namespace {
 
 using testing::Bits;
 using testing::General;
-using testing::Identity;
 
 // A user at a dialog: the command presets, the fields show their preset texts, then the
 // user types some of them and presses OK or Cancel.
@@ -38,7 +37,7 @@ CommandResult RunCommand(State& s, Command c, std::initializer_list<Typed> typed
 // A state with a general matrix, two undo levels and one redo level.
 State WithHistory() {
     State s;
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     ClearMatrix(s);
     s.CurrentMatrix = General();
     UndoAdd(s);
@@ -119,25 +118,25 @@ TEST(DegreesToRadians, UsesTheDialogsPi) {
 
 TEST(Commands, TypedValuesReachTheComposition) {
     State s;
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     ASSERT_EQ(RunCommand(s, Command::Translate, {{0, "1"}, {1, "2"}, {2, "3"}}), CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix[3], (std::array<double, 4>{1, 2, 3, 1}));
     ASSERT_TRUE(UndoRestore(s));
-    EXPECT_EQ(s.CurrentMatrix, Identity());
+    EXPECT_EQ(s.CurrentMatrix, kIdentity);
 
     ASSERT_EQ(RunCommand(s, Command::Rotate, {{0, "90"}}), CommandResult::Composed);
     const double c = std::cos(1.570796326794895);
     EXPECT_EQ(s.CurrentMatrix[1], (std::array<double, 4>{0, c, 1, 0}));
     EXPECT_EQ(s.CurrentMatrix[2], (std::array<double, 4>{0, -1, c, 0}));
 
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     ASSERT_EQ(RunCommand(s, Command::ARotate, {{3, "45"}}), CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix[1][1], std::cos(0.7853981633974475));
     EXPECT_EQ(s.CurrentMatrix[1][2], std::sin(0.7853981633974475));
 
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     ASSERT_EQ(RunCommand(s, Command::Matrix, {{9, "5"}}), CommandResult::Composed);
-    Matrix expected = Identity();
+    Matrix expected = kIdentity;
     expected[3][0] = 5;
     EXPECT_EQ(s.CurrentMatrix, expected);
 }
@@ -145,7 +144,7 @@ TEST(Commands, TypedValuesReachTheComposition) {
 // The worked example of the README.
 TEST(Commands, TranslationThenRotationMovesTheOriginAfterwards) {
     State s;
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     RunCommand(s, Command::Translate, {{0, "1"}});
     RunCommand(s, Command::Rotate, {{2, "90"}});
     FixMatrix(s);
@@ -169,7 +168,7 @@ TEST(Commands, OverflowIsRefused) {
 
 TEST(Commands, OnlyTheLastTextOfAFieldCounts) {
     State s;
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     ASSERT_EQ(RunCommand(s, Command::ShearXZ, {{0, "2"}, {0, "x"}, {0, "-"}, {0, "-0."}, {0, "-0.5"}}),
               CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix[1][0], -0.5);
@@ -204,13 +203,13 @@ TEST(Commands, ZeroAxisIsRefused) {
 
 TEST(FixAndClear, AreUndoableLevels) {
     State s;
-    s.CurrentMatrix = Identity();
+    s.CurrentMatrix = kIdentity;
     s.CurrentMatrix[0][1] = 2.9999999995;
     FixMatrix(s);
     EXPECT_EQ(s.CurrentMatrix[0][1], 3);
     EXPECT_EQ(s.UndoOff, 1);
     ClearMatrix(s);
-    EXPECT_EQ(s.CurrentMatrix, Identity());
+    EXPECT_EQ(s.CurrentMatrix, kIdentity);
     ClearMatrix(s);  // already the identity: still a level
     EXPECT_EQ(s.UndoOff, 3);
     ASSERT_TRUE(UndoRestore(s));
@@ -243,7 +242,7 @@ TEST(Paste, IdentityTextGivesTheIdentity) {
     State s;
     s.CurrentMatrix = General();
     ASSERT_TRUE(PasteMatrixText(s, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"));
-    EXPECT_EQ(s.CurrentMatrix, Identity());
+    EXPECT_EQ(s.CurrentMatrix, kIdentity);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(kFirstSize);
     setMinimumSize(160, 160);
     setMouseTracking(false);
-    matrix_[0][0] = matrix_[1][1] = matrix_[2][2] = matrix_[3][3] = 1;
 }
 
 void PreviewWindow::setMatrix(const Matrix& m, bool refit) {
@@ -63,8 +62,6 @@ void PreviewWindow::paint(QPainter& painter, QSize size) const {
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    Matrix identity{};
-    identity[0][0] = identity[1][1] = identity[2][2] = identity[3][3] = 1;
     const auto corners = UnitCubeCorners();
     auto drawCube = [&](const Matrix& m, const QPen& pen) {
         painter.setPen(pen);
@@ -84,8 +81,8 @@ void PreviewWindow::paint(QPainter& painter, QSize size) const {
     };
 
     // Before: faint and dashed.
-    drawCube(identity, QPen(QColor(0, 0, 0, 50), 1, Qt::DashLine));
-    drawAxes(identity, 70, 1.5, Qt::DashLine);
+    drawCube(kIdentity, QPen(QColor(0, 0, 0, 50), 1, Qt::DashLine));
+    drawAxes(kIdentity, 70, 1.5, Qt::DashLine);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 60));
     painter.drawEllipse(ToPoint(Project(camera_, {0, 0, 0})), 3.0, 3.0);

@@ -41,7 +41,7 @@ class PreviewWindow : public QWidget {
     void paint(QPainter& painter, QSize size) const;
     void fit();
 
-    Matrix matrix_{};
+    Matrix matrix_ = kIdentity;
     Camera camera_;
     QPointF dragFrom_;
 };
