@@ -1,6 +1,7 @@
 #include "engine/elementary.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/composition.h"
 
@@ -10,24 +11,17 @@ namespace {
 
 void SetStepIdentity(State& s) { s.StepMatrix = kIdentity; }
 
-// A factor that is the identity but for two elements, set from pass00 and pass01,
-// or three with pass02.
+// A factor that is the identity but for the given elements, which take pass00,
+// pass01 and pass02 in that order.
 struct Placement {
     int i, j;
 };
 
-void ApplyPlaced(State& s, Placement a, Placement b) {
+void ApplyPlaced(State& s, std::initializer_list<Placement> places) {
     SetStepIdentity(s);
-    s.StepMatrix[a.i][a.j] = s.pass00;
-    s.StepMatrix[b.i][b.j] = s.pass01;
-    MatrixMultiply(s);
-}
-
-void ApplyPlaced(State& s, Placement a, Placement b, Placement c) {
-    SetStepIdentity(s);
-    s.StepMatrix[a.i][a.j] = s.pass00;
-    s.StepMatrix[b.i][b.j] = s.pass01;
-    s.StepMatrix[c.i][c.j] = s.pass02;
+    const double parameters[3] = {s.pass00, s.pass01, s.pass02};
+    const double* parameter = parameters;
+    for (const Placement& p : places) s.StepMatrix[p.i][p.j] = *parameter++;
     MatrixMultiply(s);
 }
 
@@ -45,15 +39,15 @@ void ApplyPlaneRotation(State& s, double angle, int p, int q) {
 
 }  // namespace
 
-void ApplyScale(State& s) { ApplyPlaced(s, {0, 0}, {1, 1}, {2, 2}); }
+void ApplyScale(State& s) { ApplyPlaced(s, {{0, 0}, {1, 1}, {2, 2}}); }
 
-void ApplyTranslate(State& s) { ApplyPlaced(s, {3, 0}, {3, 1}, {3, 2}); }
+void ApplyTranslate(State& s) { ApplyPlaced(s, {{3, 0}, {3, 1}, {3, 2}}); }
 
-void ApplyShearXY(State& s) { ApplyPlaced(s, {2, 0}, {2, 1}); }
+void ApplyShearXY(State& s) { ApplyPlaced(s, {{2, 0}, {2, 1}}); }
 
-void ApplyShearXZ(State& s) { ApplyPlaced(s, {1, 0}, {1, 2}); }
+void ApplyShearXZ(State& s) { ApplyPlaced(s, {{1, 0}, {1, 2}}); }
 
-void ApplyShearYZ(State& s) { ApplyPlaced(s, {0, 1}, {0, 2}); }
+void ApplyShearYZ(State& s) { ApplyPlaced(s, {{0, 1}, {0, 2}}); }
 
 void ApplyRotate(State& s) {
     // Read all three first: nothing below writes the parameters, but keep the order obvious.
