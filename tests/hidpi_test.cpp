@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "form1_fixture.h"
 #include "ui/command_table.h"
 #include "ui/form1.h"
 
@@ -45,21 +46,15 @@ TEST(HighDpi, MainWindowDoublesInDevicePixels) {
     ExpectNothingClipped(form);
 }
 
-TEST(HighDpi, DialogsDoubleInDevicePixels) {
-    Form1 form;
-    form.show();
+using HighDpiDialogs = Form1Fixture;
+
+TEST_F(HighDpiDialogs, DoubleInDevicePixels) {
     for (const CommandSpec& command : Commands()) {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            seen = true;
-            EXPECT_EQ(dialog->grab().size(), QSize(2 * command.width, 2 * command.height)) << command.dialogName;
-            ExpectNothingClipped(*dialog);
-            QTest::mouseClick(dialog->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+        Command(command.button, [&](QDialog& dialog) {
+            EXPECT_EQ(dialog.grab().size(), QSize(2 * command.width, 2 * command.height)) << command.dialogName;
+            ExpectNothingClipped(dialog);
+            Press(dialog, "CancelButton");
         });
-        QTest::mouseClick(form.findChild<QPushButton*>(command.button), Qt::LeftButton);
-        EXPECT_TRUE(seen) << command.dialogName;
     }
 }
 

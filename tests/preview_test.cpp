@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include "form1_fixture.h"
 #include "ui/form1.h"
 #include "ui/preview_window.h"
 #include "view/projection.h"
@@ -14,27 +15,14 @@
 namespace kestrane {
 namespace {
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public Form1Fixture {
   protected:
-    void SetUp() override {
-        form.setBeep([] {});
-        form.show();
-    }
-
-    void Paste(const char* text) {
-        QApplication::clipboard()->setText(QString::fromUtf8(text));
-        QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);
-    }
-    void Click(const char* button) { QTest::mouseClick(form.findChild<QPushButton*>(button), Qt::LeftButton); }
-
     PreviewWindow& OpenPreview() {
-        form.setPreviewShown(true);
-        EXPECT_NE(form.preview(), nullptr);
-        EXPECT_TRUE(form.preview()->isVisible());
-        return *form.preview();
+        form->setPreviewShown(true);
+        EXPECT_NE(form->preview(), nullptr);
+        EXPECT_TRUE(form->preview()->isVisible());
+        return *form->preview();
     }
-
-    Form1 form;
 };
 
 int ColorDistance(QColor a, QColor b) {
@@ -52,7 +40,7 @@ class PreviewTips : public PreviewTest, public ::testing::WithParamInterface<Tip
 TEST_P(PreviewTips, LandWhereTheProjectionSays) {
     Paste(GetParam().text);
     PreviewWindow& preview = OpenPreview();
-    const Matrix& m = form.state().CurrentMatrix;
+    const Matrix& m = form->state().CurrentMatrix;
     const QImage image = preview.render(preview.size());
     const Vec3 tips[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int a = 0; a < 3; ++a) {
@@ -93,7 +81,7 @@ TEST_F(PreviewTest, FollowsUndoAndDoesNoWorkWhenClosed) {
     EXPECT_EQ(preview.caption(), "Mirror image: Determinant -1");
 
     preview.close();
-    EXPECT_FALSE(form.findChild<QAction*>("PreviewAction")->isChecked());
+    EXPECT_FALSE(form->findChild<QAction*>("PreviewAction")->isChecked());
     Click("Undo");
     EXPECT_EQ(preview.caption(), "Mirror image: Determinant -1");  // not followed while closed
     OpenPreview();
@@ -102,29 +90,29 @@ TEST_F(PreviewTest, FollowsUndoAndDoesNoWorkWhenClosed) {
 
 TEST_F(PreviewTest, ClosingLeavesMatrixAndHistory) {
     Paste("matrix <2,0,0,0,2,0,0,0,2,0,0,0>");
-    const State before = form.state();
+    const State before = form->state();
     OpenPreview().close();
-    EXPECT_EQ(form.state().CurrentMatrix, before.CurrentMatrix);
-    EXPECT_EQ(form.state().UndoOff, before.UndoOff);
-    EXPECT_EQ(form.state().RedoMax, before.RedoMax);
+    EXPECT_EQ(form->state().CurrentMatrix, before.CurrentMatrix);
+    EXPECT_EQ(form->state().UndoOff, before.UndoOff);
+    EXPECT_EQ(form->state().RedoMax, before.RedoMax);
 }
 
 TEST_F(PreviewTest, OpensFromTheContextMenuAndTheShortcut) {
-    QAction* action = form.findChild<QAction*>("PreviewAction");
+    QAction* action = form->findChild<QAction*>("PreviewAction");
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(form.contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_TRUE(form.actions().contains(action));
+    EXPECT_EQ(form->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(form->actions().contains(action));
     action->trigger();
-    ASSERT_NE(form.preview(), nullptr);
-    EXPECT_TRUE(form.preview()->isVisible());
+    ASSERT_NE(form->preview(), nullptr);
+    EXPECT_TRUE(form->preview()->isVisible());
     action->trigger();
-    EXPECT_FALSE(form.preview()->isVisible());
+    EXPECT_FALSE(form->preview()->isVisible());
 
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(form.preview()->isVisible());
-    EXPECT_GE(form.preview()->x(), form.frameGeometry().right());  // beside the main window
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(form->preview()->isVisible());
+    EXPECT_GE(form->preview()->x(), form->frameGeometry().right());  // beside the main window
 }
 
 TEST_F(PreviewTest, DragTurnsWheelZoomsClearRefits) {
@@ -147,7 +135,7 @@ TEST_F(PreviewTest, DragTurnsWheelZoomsClearRefits) {
     Click("Reset");
     const Camera refit = preview.camera();
     EXPECT_NEAR(refit.scale,
-                FitCamera(form.state().CurrentMatrix, preview.width(), preview.height(), refit.yaw, refit.pitch).scale,
+                FitCamera(form->state().CurrentMatrix, preview.width(), preview.height(), refit.yaw, refit.pitch).scale,
                 1e-9);
 }
 
