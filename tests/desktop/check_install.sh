@@ -3,6 +3,7 @@
 # offline, and starts the program the launcher names.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/launcher.sh"
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -19,14 +20,6 @@ desktop-file-validate "$desktop"
 appstreamcli validate --no-net --pedantic "$metainfo"
 grep -q "^Icon=$app\$" "$desktop"
 
-# The launcher's command, found on the prefix's PATH, starts and keeps running.
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-export PATH=$prefix/bin:$PATH QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$prefix/run
-mkdir -m 700 "$prefix/run"
-$exec_line &
-pid=$!
-sleep 1
-kill -0 "$pid" || { echo "the launcher's program did not start" >&2; exit 1; }
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-echo "installed launcher, icon and metainfo are valid; $exec_line starts"
+# The launcher's command, found on the prefix's PATH, starts.
+PATH=$prefix/bin:$PATH expect_launcher_starts "$desktop"
+echo "installed launcher, icon and metainfo are valid"

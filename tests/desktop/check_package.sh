@@ -3,6 +3,7 @@
 # the program and the launcher are in place, and removes it again.
 # Usage: check_package.sh BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/launcher.sh"
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -25,12 +26,6 @@ if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
     trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq kestrane >/dev/null; rm -rf "$out"' EXIT
     [ "$(command -v kestrane)" = /usr/bin/kestrane ]
-    [ -f /usr/share/applications/org.kestrane.Kestrane.desktop ]
-    run=$(mktemp -d)
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$run kestrane &
-    pid=$!
-    sleep 1
-    kill -0 "$pid"
-    kill "$pid"
+    expect_launcher_starts /usr/share/applications/org.kestrane.Kestrane.desktop
     echo "installed with apt-get, started, removed"
 fi
