@@ -53,6 +53,12 @@ std::string FullPrecisionText(double value) {
     return {digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17).ptr};
 }
 
+std::string ShortestText(double value) {
+    if (value == 0) return "0";
+    char digits[64];
+    return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
+}
+
 std::string CounterText(std::int16_t n) { return DisplayText(n).substr(1, 2); }
 
 }  // namespace kestrane

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/composition.h"
+#include "engine/invert.h"
 #include "history/step.h"
 #include "text/matrix_text.h"
 #include "text/stod.h"
@@ -65,6 +66,15 @@ CommandResult FinishCommand(State& s, const CommandSpec& command) {
 void FixMatrix(State& s) { ComposeStep(s, SnapToInteger); }
 
 void ClearMatrix(State& s) { ComposeStep(s, SetIdentity); }
+
+bool InvertMatrix(State& s) { return ComposeStep(s, Invert); }
+
+bool ComposeStatementStep(State& s, const Matrix& step) {
+    return ComposeStep(s, [&](State& st) {
+        st.StepMatrix = step;
+        MatrixMultiply(st);
+    });
+}
 
 bool PasteMatrixText(State& s, std::string_view text) {
     const auto elements = ReadMatrixText(text);

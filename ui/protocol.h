@@ -43,6 +43,14 @@ CommandResult FinishCommand(State& s, const CommandSpec& command);
 void FixMatrix(State& s);    // Fix: snap to integer
 void ClearMatrix(State& s);  // Clear: back to the identity
 
+// Invert: the matrix becomes its inverse as one undo level; false, changing nothing,
+// when it has no finite inverse.
+bool InvertMatrix(State& s);
+
+// Composes a step read from statements (M := M · step) as one undo level; false,
+// changing nothing, when the product is not finite.
+bool ComposeStatementStep(State& s, const Matrix& step);
+
 // Paste: a complete matrix text becomes one undo level; anything else is ignored and
 // false is returned.
 bool PasteMatrixText(State& s, std::string_view text);

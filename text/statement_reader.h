@@ -1,0 +1,39 @@
+#pragma once
+
+// The scene language's transformation statements, read into one step matrix:
+//   translate V   scale V   rotate V   matrix < e00, e01, e02, e10, …, e32 >
+//   transform { statements [inverse] }
+// each composed after the ones before it (M · T). V is a vector expression or a float
+// that stands for the vector with that value three times.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/state.h"
+
+namespace kestrane {
+
+// Where reading stopped and why. Line and column count from 1; a column counts bytes.
+struct StatementError {
+    int line = 1;
+    int column = 1;
+    std::string message;
+};
+
+// The step the statements compose (column 3 is (0, 0, 0, 1)), or the first error, in
+// which case `step` is the identity.
+struct StatementReading {
+    Matrix step = kIdentity;
+    std::optional<StatementError> error;
+
+    bool ok() const { return !error.has_value(); }
+};
+
+// Reads any text, of any length or bytes, in time linear in its length.
+StatementReading ReadStatements(std::string_view text);
+
+// "LINE:COLUMN: message".
+std::string ErrorText(const StatementError& error);
+
+}  // namespace kestrane
