@@ -1,5 +1,5 @@
 # Runs help2man on PROGRAM and compresses the page: cmake -DHELP2MAN=... -DGZIP=...
-# -DPROGRAM=... -DNAME=... -DINCLUDE=... -DCHANGELOG=... -DOUTPUT=PAGE -P help2man.cmake
+# -DPROGRAM=... -DNAME=... -DINCLUDES=A|B -DCHANGELOG=... -DOUTPUT=PAGE -P help2man.cmake
 #
 # The page's date is the latest release's in CHANGELOG, not the day of the build, so the
 # same source makes the same page. The program runs without DISPLAY or WAYLAND_DISPLAY:
@@ -11,6 +11,9 @@ string(REGEX REPLACE "^ -- .*  " "" release_date "${trailer}")
 execute_process(COMMAND date -u -d "${release_date}" +%s OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 
+string(REPLACE "|" ";" includes "${INCLUDES}")
+list(TRANSFORM includes PREPEND --include=)
+
 get_filename_component(program_name ${PROGRAM} NAME)
 get_filename_component(work ${OUTPUT} DIRECTORY)
 set(bin ${work}/help2man-bin)
@@ -20,7 +23,7 @@ file(CREATE_LINK ${PROGRAM} ${bin}/${program_name} SYMBOLIC)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY SOURCE_DATE_EPOCH=${epoch}
-          "PATH=${bin}:$ENV{PATH}" ${HELP2MAN} --no-info --name=${NAME} --include=${INCLUDE} --output=${OUTPUT}
+          "PATH=${bin}:$ENV{PATH}" ${HELP2MAN} --no-info --name=${NAME} ${includes} --output=${OUTPUT}
           ${program_name} COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE ${bin})
 execute_process(COMMAND ${GZIP} -9nf ${OUTPUT} COMMAND_ERROR_IS_FATAL ANY)
