@@ -16,7 +16,7 @@ list(TRANSFORM includes PREPEND --include=)
 
 get_filename_component(program_name ${PROGRAM} NAME)
 get_filename_component(work ${OUTPUT} DIRECTORY)
-set(bin ${work}/help2man-bin)
+set(bin ${work}/help2man-${program_name})
 file(REMOVE_RECURSE ${bin})
 file(MAKE_DIRECTORY ${bin})
 file(CREATE_LINK ${PROGRAM} ${bin}/${program_name} SYMBOLIC)
