@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -58,12 +59,16 @@ TEST(MatrixText, NegativeElementTakesTheBlankAfterTheComma) {
     EXPECT_EQ(MatrixText(m), "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 2.5,-0.5, 1000>");
 }
 
-// Large elements are written in exponent form and read back within a few units in
-// the last place.
+// Large elements are written in exponent form: a correctly rounded reader gets them back
+// exactly, StoD within a few units in the last place.
 TEST(MatrixText, LargeElementsRoundTrip) {
     for (double x : {1e15, -1e15, 1.5e20, 123456789012345678.0, -9.87654321e200, 5e307,
                      std::numeric_limits<double>::max(), 1.000000000000001e15}) {
-        const double back = StoD(ElementText(x));
+        const std::string text = ElementText(x);
+        double exact = 0;
+        std::from_chars(text.data() + 1, text.data() + text.size(), exact);
+        EXPECT_EQ(text[0] == '-' ? -exact : exact, x) << text;
+        const double back = StoD(text);
         EXPECT_LE(std::fabs(back - x), 4 * (std::nextafter(std::fabs(x), INFINITY) - std::fabs(x)))
             << ElementText(x) << " read as " << back;
     }

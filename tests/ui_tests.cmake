@@ -19,3 +19,13 @@ gtest_discover_tests(hidpi_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PL
 add_test(NAME desktop_install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_install.sh ${CMAKE_BINARY_DIR})
 add_test(NAME desktop_package COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_package.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(desktop_install desktop_package PROPERTIES LABELS desktop RUN_SERIAL TRUE)
+
+# The command line, and Wayland with and without a compositor.
+add_test(NAME desktop_command_line COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_command_line.sh
+                                           $<TARGET_FILE:kestrane> ${PROJECT_VERSION})
+add_test(NAME desktop_wayland_no_compositor COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_wayland.sh
+                                                    $<TARGET_FILE:kestrane> no-compositor)
+add_test(NAME desktop_wayland_weston COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop/check_wayland.sh
+                                             $<TARGET_FILE:kestrane> weston)
+set_tests_properties(desktop_command_line desktop_wayland_no_compositor desktop_wayland_weston PROPERTIES LABELS desktop)
+set_tests_properties(desktop_wayland_weston PROPERTIES SKIP_RETURN_CODE 77)

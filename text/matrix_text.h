@@ -13,8 +13,14 @@ namespace kestrane {
 using MatrixElements = std::array<double, 12>;
 
 // One element as the matrix text writes it: the sign position, then the magnitude cut
-// off after twelve decimals with trailing zeros and a bare point left out. Magnitudes
-// of 10^15 and more are written in the shortest exponent form that reads back exactly.
+// off (not rounded) after twelve decimals with trailing zeros and a bare point left out.
+// Magnitudes of 10^15 and more are written in the shortest exponent form from which a
+// correctly rounded reader (std::from_chars) gets the same double back. ReadMatrixText
+// reads with StoD, whose place values come from repeated multiplications; it may land
+// some units in the last place away (1.5e+300 reads back one unit above; up to 14 seen over
+// random magnitudes), so a Paste of a copied large element is close, not exact. Below
+// 10^15 StoD may likewise fall just below the decimal written, and the cut then writes
+// the twelfth decimal one lower: -256.233 pasted copies as -256.232999999999.
 std::string ElementText(double x);
 
 // "matrix <" the twelve element texts joined by "," and ">".
