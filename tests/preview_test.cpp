@@ -135,7 +135,7 @@ TEST_F(PreviewTest, DragTurnsWheelZoomsClearRefits) {
     Click("Reset");
     const Camera refit = preview.camera();
     EXPECT_NEAR(refit.scale,
-                FitCamera(form->state().CurrentMatrix, preview.width(), preview.height(), refit.yaw, refit.pitch).scale,
+                FitCamera(form->state().CurrentMatrix, preview.width(), preview.height(), refit.yaw, refit.pitch).camera.scale,
                 1e-9);
 }
 
