@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"Largest", "matrix <1e308,0,0,0,1e308,0,0,0,1e308,0,0,0>",
                     "Determinant 1e+924 (too large to show whole)"},
         CaptionCase{"TooFarFromTheCubeBefore", "matrix <1e290,0,0,0,1e290,0,0,0,1e290,1e305,0,0>",
-                    "Determinant 1e+870 (too large to show whole)"}),
+                    "Determinant 1e+870 (too far from the cube before to show both)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, FollowsUndoAndDoesNoWorkWhenClosed) {

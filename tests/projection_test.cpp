@@ -253,7 +253,7 @@ TEST(FitCamera, FramesTheCubeBeforeAndAfter) {
     for (const Matrix& m : {kIdentity, far, Uniform(1000), Uniform(1e-3), flat, point, General(), QuarterTurnAboutZ(),
                             Uniform(1e200), Uniform(1, {1e300, 0, 0}), Uniform(-1e16, {3e16, 0, 0})}) {
         const Fit fit = FitCamera(m, 300, 200, 0.4, 0.3);
-        EXPECT_TRUE(fit.whole);
+        EXPECT_EQ(fit.shown, Fit::Shown::BothCubes);
         const Extent e = PixelExtent(m, fit.camera);
         EXPECT_GE(e.minX, 300 * 0.1);
         EXPECT_LE(e.maxX, 300 * 0.9);
@@ -270,7 +270,7 @@ TEST(FitCamera, FramesTheCubeAfterAloneWhereBothDoNotFit) {
     // Too far from the cube before to show both: the cube after fills the view.
     for (const Matrix& m : {Uniform(1e295, {1e305, 0, 0}), Uniform(-2e296, {-1e306, 1e307, 3e307})}) {
         const Fit fit = FitCamera(m, 300, 200, 0.4, 0.3);
-        EXPECT_FALSE(fit.whole);
+        EXPECT_EQ(fit.shown, Fit::Shown::CubeAfterAlone);
         Extent e;
         for (const Vec3& corner : UnitCubeCorners()) {
             const Vec2 p = Project(fit.camera, MapPoint(m, corner));
@@ -287,7 +287,7 @@ TEST(FitCamera, AimsAtTheOriginAtTheSmallestScaleWhereNothingFits) {
     for (const Matrix& m : {Uniform(DBL_MAX), Uniform(DBL_MAX, {-DBL_MAX, DBL_MAX, 1e300}),
                             Linear({1e308, -1e308, 1e308}, {1e308, -1e308, 1e308}, {1, 2, 3}, {1e300, 0, 0})}) {
         const Fit fit = FitCamera(m, 300, 200, 0.4, 0.3);
-        EXPECT_FALSE(fit.whole);
+        EXPECT_EQ(fit.shown, Fit::Shown::PartOfTheCubeAfter);
         EXPECT_EQ(fit.camera.scale, kMinScale);
         const Vec3 origin = ScenePoint(m, {0, 0, 0});
         EXPECT_EQ(fit.camera.target.x, origin.x);

@@ -64,7 +64,16 @@ void PreviewWindow::fit() {
 
 QString PreviewWindow::caption() const {
     std::string text = DeterminantCaption(matrix_);
-    if (!FitCamera(matrix_, width(), height(), camera_.yaw, camera_.pitch).whole) text += " (too large to show whole)";
+    switch (FitCamera(matrix_, width(), height(), camera_.yaw, camera_.pitch).shown) {
+        case Fit::Shown::BothCubes:
+            break;
+        case Fit::Shown::CubeAfterAlone:
+            text += " (too far from the cube before to show both)";
+            break;
+        case Fit::Shown::PartOfTheCubeAfter:
+            text += " (too large to show whole)";
+            break;
+    }
     return QString::fromStdString(text);
 }
 

@@ -122,9 +122,12 @@ Fit FitCamera(const Matrix& m, double width, double height, double yaw, double p
     Framing framing =
         finite ? Frame(camera, {&kIdentity, &m}, width, height) : Frame(camera, {&kIdentity}, width, height);
     if (framing.scale < kMinScale) {
-        fit.whole = false;
+        fit.shown = Fit::Shown::CubeAfterAlone;
         framing = Frame(camera, {&m}, width, height);
-        if (framing.scale < kMinScale) framing = {ScenePoint(m, {0, 0, 0}), kMinScale};
+        if (framing.scale < kMinScale) {
+            fit.shown = Fit::Shown::PartOfTheCubeAfter;
+            framing = {ScenePoint(m, {0, 0, 0}), kMinScale};
+        }
     }
     camera.target = framing.target;
     camera.scale = std::clamp(framing.scale, kMinScale, kMaxScale);

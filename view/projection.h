@@ -66,12 +66,11 @@ std::array<Vec3, 8> UnitCubeCorners();
 
 // A camera with the given turn that frames the unit cube and the axes both before the
 // matrix (the identity) and after it into a view of width × height pixels, with a margin.
-// `whole` is false where that would need a scale below kMinScale: the camera then frames
-// the cube after the matrix alone, and where even that needs a smaller scale, it has
-// kMinScale and aims at where the origin moves to.
+// Where that would need a scale below kMinScale, the camera frames the cube after the
+// matrix alone; where even that would, it has kMinScale and aims at where the origin moves to.
 struct Fit {
     Camera camera;
-    bool whole = true;
+    enum class Shown { BothCubes, CubeAfterAlone, PartOfTheCubeAfter } shown = Shown::BothCubes;
 };
 Fit FitCamera(const Matrix& m, double width, double height, double yaw, double pitch);
 
