@@ -269,6 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Overflowed", Uniform(INFINITY, {NAN, 0, 0})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PreviewCaption, SaysWhyNothingIsDrawnAfterAnOverflow) {
+    PreviewWindow preview(nullptr);
+    preview.setMatrix(Uniform(2, {INFINITY, 0, 0}), true);
+    EXPECT_EQ(preview.caption(), "Determinant 8; not drawn: the translation is not finite");
+    preview.setMatrix(Uniform(INFINITY, {NAN, 0, 0}), true);
+    EXPECT_EQ(preview.caption(), "Determinant not defined: an element is not a finite number");
+}
+
 // Under a dark palette the preview is dark too, with axis colours that stand out, and it
 // writes in the window's font.
 TEST_F(PreviewTest, TakesTheWindowsPaletteAndFont) {

@@ -64,6 +64,11 @@ void PreviewWindow::fit() {
 
 QString PreviewWindow::caption() const {
     std::string text = DeterminantCaption(matrix_);
+    // An element of the linear part that is not finite is named by the determinant's words.
+    if (ScaledDeterminant(matrix_).finite)
+        for (double element : matrix_[3])
+            if (!std::isfinite(element))
+                return QString::fromStdString(text + "; not drawn: the translation is not finite");
     switch (FitCamera(matrix_, width(), height(), camera_.yaw, camera_.pitch).shown) {
         case Fit::Shown::BothCubes:
             break;
