@@ -14,6 +14,11 @@
 
 namespace kestrane {
 
+// The deepest nesting read: of transform blocks, and, within one statement, of
+// parentheses, vectors, function calls and unary operators together. Deeper text is an
+// error of its own, so that no text can exhaust the stack.
+inline constexpr int kMaxStatementNesting = 256;
+
 // Where reading stopped and why. Line and column count from 1; a column counts bytes.
 struct StatementError {
     int line = 1;
