@@ -63,6 +63,8 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     layout->addWidget(error_);
     layout->addLayout(buttons);
     resize(420, 260);
+    setTabOrder(field_, okButton_);
+    setTabOrder(okButton_, cancelButton_);
 
     connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::ReadText);
     if (clipboardText.toUtf8().size() > kLargestText) {
