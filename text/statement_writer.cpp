@@ -73,6 +73,7 @@ std::string CompactText(double x) {
     if (e == std::string::npos) return text;
     const bool negative = text[e + 1] == '-';
     const std::size_t first = text.find_first_not_of("+-0", e + 1);
+    if (first == std::string::npos) return text.substr(0, e);  // an exponent of 0
     return text.substr(0, e) + (negative ? "e-" : "e") + text.substr(first);
 }
 
