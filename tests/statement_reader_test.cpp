@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct StatementCase {
     std::string text;
     Matrix step;
 };
+
+void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.name; }
 
 class Statements : public ::testing::TestWithParam<StatementCase> {};
 
@@ -135,6 +138,8 @@ struct FloatCase {
     double value;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.expression; }
+
 class FloatExpressions : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FloatExpressions, HaveTheirValue) {
@@ -179,6 +184,8 @@ struct VectorCase {
     double x, y, z;
 };
 
+void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.expression; }
+
 class VectorExpressions : public ::testing::TestWithParam<VectorCase> {};
 
 TEST_P(VectorExpressions, HaveTheirComponents) {
@@ -206,6 +213,8 @@ struct RotateCase {
     Matrix before;  // what the statements before rotate compose
     double a, b, c;
 };
+
+void PrintTo(const RotateCase& c, std::ostream* os) { *os << c.text; }
 
 class Rotations : public ::testing::TestWithParam<RotateCase> {};
 
@@ -266,6 +275,8 @@ struct ErrorCase {
     int line, column;
     const char* message;  // a piece of the message
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -354,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ScaleByAxis", "scale x", 1, 7, "scale by 0 (component 2)"},
         ErrorCase{"ScaleByNegativeZero", "scale -0", 1, 7, "scale by 0"},
         ErrorCase{"ScaleUnderflowsToZero", "scale 1e-400", 1, 7, "scale by 0"},
-        ErrorCase{"InverseOfSingularBlock", "transform { matrix <1,0,0, 0,0,0, 0,0,1, 0,0,0> inverse inverse }", 1, 50,
+        ErrorCase{"InverseOfSingularBlock", "transform { matrix <1,0,0, 0,0,0, 0,0,1, 0,0,0> inverse inverse }", 1, 49,
                   "'inverse' of a block that cannot be inverted"},
         ErrorCase{"InverseOfSingularBlockInAnother",
                   "transform { transform { inverse scale 2 matrix <1,1,0, 1,1,0, 0,0,1, 0,0,0> } }", 1, 25,
