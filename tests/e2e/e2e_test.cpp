@@ -18,9 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "text/statement_reader.h"
-#include "text/statement_writer.h"
-
 extern char** environ;
 
 namespace {
@@ -212,7 +209,8 @@ TEST_F(RealX, StatementsInAndOutThroughTheClipboard) {
     ClickControl(88, 8, 73, 19);
     ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+c"));
     ASSERT_TRUE(WaitFor([&] { return Clipboard() != copied; }));
-    EXPECT_EQ(Clipboard(), kestrane::StatementText(kestrane::ReadStatements(statements).step));
+    // The same turn and translation, read back from the matrix: what was pasted.
+    EXPECT_EQ(Clipboard(), statements);
 }
 
 }  // namespace
