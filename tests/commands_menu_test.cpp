@@ -344,6 +344,22 @@ TEST_F(CommandsMenuTest, PasteStatementsCancelEscapeAndClosingChangeNothing) {
     EXPECT_EQ(beeps, 0);
 }
 
+TEST_F(CommandsMenuTest, InTheDialogCtrlVAndCtrlZAreTheFieldsOwn) {
+    WithHistory();
+    SetClipboard("scale 2");
+    PasteStatements([&](QDialog& d) {
+        QPlainTextEdit* field = Field(d);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->toPlainText(), "scale 2scale 2");
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->toPlainText(), "scale 2");
+        EXPECT_TRUE(Untouched());
+        Press(d, "CancelButton");
+    });
+    EXPECT_TRUE(Untouched());
+}
+
 TEST_F(CommandsMenuTest, PasteStatementsLeavesOutAClipboardOverOneMebibyte) {
     const QString large = "scale 2 " + QString(StatementsDialog::kLargestText, ' ');
     SetClipboard(large);

@@ -207,8 +207,8 @@ Form1::Form1(QWidget* parent)
     Form_Load();
 }
 
-QAction* Form1::AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
-                              void (Form1::*run)()) {
+void Form1::AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
+                          void (Form1::*run)()) {
     auto* action = new QAction(QString::fromUtf8(text), this);
     action->setObjectName(QString::fromUtf8(name));
     action->setToolTip(QString::fromUtf8(tip));
@@ -216,7 +216,6 @@ QAction* Form1::AddMenuAction(const char* name, const char* text, const char* ti
     action->setShortcut(keys);
     connect(action, &QAction::triggered, this, run);
     addAction(action);
-    return action;
 }
 
 void Form1::AddSeparator() {

@@ -83,8 +83,8 @@ class Form1 : public QWidget {
     void AfterRestore(bool restored);
     void ShowPreview(bool shown);
     // Adds an entry to the context menu.
-    QAction* AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
-                           void (Form1::*run)());
+    void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
+                       void (Form1::*run)());
     void AddSeparator();
     // Whether a focused grid field must leave this key to the window's shortcuts.
     bool IsWindowKey(const QObject* field, const QKeyEvent& key) const;
