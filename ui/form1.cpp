@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <string_view>
@@ -16,10 +18,12 @@
 #include "history/undo_ring.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
+#include "text/statement_writer.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/protocol.h"
+#include "ui/statements_dialog.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
@@ -37,6 +41,8 @@ struct ButtonSpec {
     const char* tooltip;  // nullptr: none
     int row, column;
     void (Form1::*click)();
+    // For Copy and Paste, which show no tooltip; the others are described by their tooltip.
+    const char* description = nullptr;
 };
 
 const ButtonSpec kButtons[] = {
@@ -49,10 +55,10 @@ const ButtonSpec kButtons[] = {
     {"aScale", "AScale", "Apply a scale along an arbitrary axis", 2, 0, &Form1::aScale_Click},
     {"aRotate", "ARotate", "Apply a rotation about an arbitrary axis", 2, 1, &Form1::aRotate_Click},
     {"Matrix", "Matrix", "Apply a linear matrix", 2, 2, &Form1::Matrix_Click},
-    {"Copy", "Copy", nullptr, 3, 0, &Form1::Copy_Click},
+    {"Copy", "Copy", nullptr, 3, 0, &Form1::Copy_Click, "Copies the matrix to the clipboard as one line of scene text"},
     {"Redo", "Redo", "Redoes the last undone operation", 3, 1, &Form1::Redo_Click},
     {"Fix", "Fix", "Snaps to integer any matrix value within one billionth of an integer", 3, 2, &Form1::Fix_Click},
-    {"Paste", "Paste", nullptr, 4, 0, &Form1::paste_click},
+    {"Paste", "Paste", nullptr, 4, 0, &Form1::paste_click, "Replaces the matrix by the matrix text on the clipboard"},
     {"Undo", "Undo", "Undoes the last operation", 4, 1, &Form1::Undo_Click},
     {"Reset", "Clear", "Reset matrix to identity", 4, 2, &Form1::Reset_Click},
 };
@@ -80,14 +86,25 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const QKeySequence kRedoKeys[] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
 const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
+const QKeySequence kCopyKey(Qt::CTRL | Qt::Key_C);
+const QKeySequence kPasteKey(Qt::CTRL | Qt::Key_V);
+const QKeySequence kPasteStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
+const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
 
-bool IsHistoryKey(const QKeyEvent& key) {
-    const QKeySequence pressed(key.keyCombination());
-    if (pressed == kUndoKey) return true;
-    for (const QKeySequence& redo : kRedoKeys)
-        if (pressed == redo) return true;
+// The keys a focused grid field leaves to the window, Ctrl+C aside.
+bool IsWindowKeyInAnyField(const QKeySequence& pressed) {
+    for (const QKeySequence& keys :
+         {kUndoKey, kRedoKeys[0], kRedoKeys[1], kPasteKey, kPasteStatementsKey, kCopyStatementsKey, kInvertKey})
+        if (pressed == keys) return true;
     return false;
 }
+
+constexpr const char* kAboutText =
+    "<p><b>Kestrane " KESTRANE_VERSION
+    "</b></p>"
+    "<p>A calculator for the 3D affine transformation matrices of ray-tracer scene files.</p>"
+    "<p>Released under the MIT licence.</p>";
 
 }  // namespace
 
@@ -135,6 +152,7 @@ Form1::Form1(QWidget* parent)
         button->setObjectName(QString::fromUtf8(entry.name));
         button->setGeometry(kColumnX[entry.column], kButtonRowY[entry.row], kCellWidth, 17);
         if (entry.tooltip) button->setToolTip(QString::fromUtf8(entry.tooltip));
+        if (entry.description) button->setAccessibleDescription(QString::fromUtf8(entry.description));
         connect(button, &QPushButton::clicked, this, entry.click);
     }
 
@@ -151,15 +169,74 @@ Form1::Form1(QWidget* parent)
     previewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(previewAction_, &QAction::toggled, this, &Form1::ShowPreview);
     addAction(previewAction_);
+    AddSeparator();
+
+    AddMenuAction("PasteStatementsAction", "Paste statements…",
+                  "Compose the transformation statements on the clipboard, after a look at them", kPasteStatementsKey,
+                  &Form1::PasteStatements_Click);
+    AddMenuAction("CopyStatementsAction", "Copy as statements",
+                  "Copy the matrix as the shortest scene statements: scale, rotate, translate", kCopyStatementsKey,
+                  &Form1::CopyStatements_Click);
+    auto* copyAs = new QMenu(QStringLiteral("Copy as"), this);
+    copyAs->setObjectName(QStringLiteral("CopyAsMenu"));
+    copyAs->setToolTipsVisible(true);
+    for (const ExportForm& form : ExportForms()) {
+        QAction* entry = copyAs->addAction(QString::fromUtf8(form.label));
+        entry->setObjectName(QStringLiteral("CopyAs_%1").arg(QString::fromUtf8(form.name)));
+        entry->setToolTip(QString::fromUtf8(form.convention));
+        entry->setStatusTip(entry->toolTip());
+        connect(entry, &QAction::triggered, this, [this, &form] { CopyAs_Click(form); });
+    }
+    copyAs->menuAction()->setObjectName(QStringLiteral("CopyAsAction"));
+    copyAs->menuAction()->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
+    copyAs->menuAction()->setStatusTip(copyAs->menuAction()->toolTip());
+    addAction(copyAs->menuAction());
+    AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", kInvertKey, &Form1::Invert_Click);
+    AddSeparator();
+    AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
+                  &Form1::About_Click);
+    AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // Copy and Paste as keys: the buttons' handlers.
+    auto* copyKey = new QShortcut(kCopyKey, this);
+    connect(copyKey, &QShortcut::activated, this, &Form1::Copy_Click);
+    auto* pasteKey = new QShortcut(kPasteKey, this);
+    connect(pasteKey, &QShortcut::activated, this, &Form1::paste_click);
 
     Form_Load();
 }
 
+void Form1::AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
+                          void (Form1::*run)()) {
+    auto* action = new QAction(QString::fromUtf8(text), this);
+    action->setObjectName(QString::fromUtf8(name));
+    action->setToolTip(QString::fromUtf8(tip));
+    action->setStatusTip(action->toolTip());
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, run);
+    addAction(action);
+}
+
+void Form1::AddSeparator() {
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+}
+
+bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    if (IsWindowKeyInAnyField(pressed)) return true;
+    // Ctrl+C copies a selection as in any text field, else the matrix as the Copy button.
+    if (pressed == kCopyKey) return !static_cast<const QLineEdit*>(field)->hasSelectedText();
+    return false;
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    // A focused line edit claims Ctrl+Z for its own undo; keep it from claiming the
-    // history keys so that the window's shortcuts see them.
-    if (event->type() == QEvent::ShortcutOverride && IsHistoryKey(*static_cast<QKeyEvent*>(event))) {
+    // A focused line edit claims Ctrl+Z for its own undo, Ctrl+V for pasting and Ctrl+C
+    // for copying; the grid is display-only, so keep it from claiming the window's keys
+    // and let the window's shortcuts see them.
+    if (event->type() == QEvent::ShortcutOverride && IsWindowKey(watched, *static_cast<QKeyEvent*>(event))) {
         event->ignore();
         return true;
     }
@@ -254,6 +331,34 @@ void Form1::paste_click() {
     if (PasteMatrixText(state_, std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
         AfterChange();
 }
+
+void Form1::PasteStatements_Click() {
+    StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (ComposeStatementStep(state_, dialog.step()))
+        AfterChange();
+    else
+        beep_();
+}
+
+void Form1::CopyStatements_Click() {
+    QApplication::clipboard()->setText(Q(StatementText(state_.CurrentMatrix)), QClipboard::Clipboard);
+}
+
+void Form1::CopyAs_Click(const ExportForm& form) {
+    QApplication::clipboard()->setText(Q(form.write(state_.CurrentMatrix)), QClipboard::Clipboard);
+}
+
+void Form1::Invert_Click() {
+    if (InvertMatrix(state_))
+        AfterChange();
+    else
+        beep_();
+}
+
+void Form1::About_Click() { QMessageBox::about(this, QStringLiteral("About Kestrane"), QString::fromUtf8(kAboutText)); }
+
+void Form1::AboutQt_Click() { QApplication::aboutQt(); }
 
 void Form1::AfterRestore(bool restored) {
     if (restored) {

@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "engine/state.h"
+#include "text/export_forms.h"
 #include "ui/command_table.h"
 
 class QAction;
+class QKeyEvent;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 
@@ -53,6 +56,14 @@ class Form1 : public QWidget {
     void Fix_Click();
     void Reset_Click();
 
+    // The context menu's commands beside the buttons.
+    void PasteStatements_Click();
+    void CopyStatements_Click();
+    void CopyAs_Click(const ExportForm& form);
+    void Invert_Click();
+    void About_Click();
+    void AboutQt_Click();
+
     // Opens or closes the preview beside the window (context menu and Ctrl+P).
     void setPreviewShown(bool shown);
     PreviewWindow* preview() const { return preview_; }
@@ -71,6 +82,12 @@ class Form1 : public QWidget {
     // After Undo or Redo, which may have had nothing to restore.
     void AfterRestore(bool restored);
     void ShowPreview(bool shown);
+    // Adds an entry to the context menu.
+    void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
+                       void (Form1::*run)());
+    void AddSeparator();
+    // Whether a focused grid field must leave this key to the window's shortcuts.
+    bool IsWindowKey(const QObject* field, const QKeyEvent& key) const;
 
     State state_;
     std::array<QLineEdit*, 12> grid_{};

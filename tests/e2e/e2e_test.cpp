@@ -9,11 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,9 +75,16 @@ struct Geometry {
 
 Geometry WindowGeometry(const std::string& id) {
     const std::string info = Output("xwininfo -id " + id);
+    // "  Absolute upper-left X:  184": the number after the name and its colon, or -1.
     auto field = [&](const char* name) {
-        std::smatch m;
-        return std::regex_search(info, m, std::regex(std::string(name) + R"(:\s+(-?\d+))")) ? std::stoi(m[1]) : -1;
+        const std::string key = std::string(name) + ":";
+        std::size_t at = info.find(key);
+        if (at == std::string::npos) return -1;
+        at = info.find_first_not_of(" \t", at + key.size());
+        if (at == std::string::npos) return -1;
+        int value = -1;
+        const auto [end, error] = std::from_chars(info.data() + at, info.data() + info.size(), value);
+        return error == std::errc() ? value : -1;
     };
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
 }
@@ -173,6 +180,37 @@ TEST_F(RealX, RotateCopyPasteRoundTrip) {
     if (Succeeds("command -v import")) {
         EXPECT_TRUE(Succeeds("import -window " + window + " " KESTRANE_SCREENSHOT));
     }
+}
+
+// Statements in through the clipboard, the matrix and its statements out again, by the
+// keys. Without a window manager the focus does not come back to the main window when a
+// dialog closes, so each key press follows a click into the window.
+TEST_F(RealX, StatementsInAndOutThroughTheClipboard) {
+    const std::string statements = "rotate <0, 0, 90> translate <1, 2, 3>";
+    ASSERT_TRUE(Succeeds("printf '%s' '" + statements + "' | xclip -selection clipboard -i"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == statements; }));
+
+    ClickControl(8, 8, 73, 19);  // the first grid field
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+v"));
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow("Paste statements")).empty(); }));
+    const Geometry d = WindowGeometry(dialog);
+    ClickAt(d.x + d.width / 2, d.y + d.height / 2);  // into the field, which holds the clipboard's text
+    ASSERT_TRUE(Succeeds("xdotool key Tab space"));  // OK
+    ASSERT_TRUE(WaitFor([] { return FindWindow("Paste statements").empty(); }));
+
+    ClickControl(88, 8, 73, 19);  // a grid field, nothing selected: Ctrl+C is Copy
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+c"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() != statements; }));
+    // The cosine of the exact quarter turn, 6e-17, is cut to 0 by Copy's twelve decimals.
+    const std::string copied = Clipboard();
+    EXPECT_EQ(copied, "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 1, 2, 3>");
+
+    ClickControl(88, 8, 73, 19);
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+c"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() != copied; }));
+    // The same turn and translation, read back from the matrix: what was pasted.
+    EXPECT_EQ(Clipboard(), statements);
 }
 
 }  // namespace
