@@ -57,7 +57,8 @@ const ExportForm kForms[] = {
     {"blender", "Blender", "column vectors: M @ Vector((x, y, z)); the transpose, row by row", BlenderText},
     {"threejs", "three.js", "column vectors: v.applyMatrix4(M); set() takes the transpose row by row", ThreeJsText},
     {"css", "CSS", "column vectors, column-major: sixteen numbers, Kestrane's matrix row by row", CssText},
-    {"gltf", "glTF", "a node's matrix: column vectors, column-major, Kestrane's matrix row by row", GltfText},
+    {"gltf", "glTF",
+     "a node's matrix: column vectors, column-major, Kestrane's matrix row by row; glTF allows no shear", GltfText},
 };
 
 }  // namespace
