@@ -207,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"compose", "--", "-"}, "translate z", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1>\n"},
         TextCase{{"compose", "--", "translate x"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n"}));
 
+// The README's example among them: a change in the writer shows here first.
+INSTANTIATE_TEST_SUITE_P(Explain, Prints,
+                         ::testing::Values(TextCase{{"explain", "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>"},
+                                                    "",
+                                                    "scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"},
+                                           TextCase{{"explain"}, "scale <1, -1, 1>", "scale <1, -1, 1>\n"},
+                                           TextCase{{"explain", "translate x transform { translate x inverse }"},
+                                                    "",
+                                                    "// identity: no transformation\n"}));
+
 INSTANTIATE_TEST_SUITE_P(Invert, Prints,
                          ::testing::Values(TextCase{{"invert", "scale 2 translate <1, 2, 3>"},
                                                     "",
