@@ -41,9 +41,11 @@ struct Result {
 
 // Runs the tool with `args`, writes `input` to its standard input and closes it, and
 // collects both outputs side by side, so that no pipe fills up whatever the sizes.
-// `env` entries ("NAME=value") replace the inherited ones of the same name.
+// `env` entries ("NAME=value") replace the inherited ones of the same name; `inputPath`
+// and `outputPath`, where given, are opened as the tool's standard input and output instead.
 Result RunCli(const std::vector<std::string>& args, const std::string& input = "",
-              const std::vector<std::string>& env = {}) {
+              const std::vector<std::string>& env = {}, const char* inputPath = nullptr,
+              const char* outputPath = nullptr) {
     std::vector<std::string> argv{KESTRANE_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
@@ -80,6 +82,8 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (inputPath != nullptr) posix_spawn_file_actions_addopen(&actions, 0, inputPath, O_RDONLY, 0);
+    if (outputPath != nullptr) posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -481,6 +485,18 @@ TEST(StandardInput, BinaryBytesAreAnErrorNotACrash) {
     }
     const Result nested = RunCli({"compose"}, std::string(100000, '{'));
     EXPECT_EQ(nested.status, 1);
+}
+
+// A standard input that cannot be read, or an output that cannot be written, is a
+// failure with its reason, never a success with nothing printed.
+TEST(StandardStreams, FailuresAreReported) {
+    const Result directory = RunCli({"compose"}, "", {}, "/");
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "kestrane-cli: standard input: Is a directory\n");
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const Result full = RunCli({"compose", "translate x"}, "", {}, nullptr, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "kestrane-cli: cannot write standard output\n");
 }
 
 // ---- the locale ---------------------------------------------------------------------
