@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/composition.h"
 #include "text/statement_reader.h"
 
 namespace kestrane {
@@ -229,24 +230,20 @@ bool ReadsBack(const std::string& text, const Matrix& m) {
 }  // namespace
 
 std::string StatementText(const Matrix& m) {
+    if (!IsFinite(m)) return MatrixStatement(m);  // it does not read; nothing else would either
     if (MatrixDeviation(kIdentity, m) <= kTolerance) return kIdentityText;
     // The translation is row 3 of what the statements read back as, element by element.
     const std::array<std::string, 3> translation = {ElementText(m[3][0]), ElementText(m[3][1]), ElementText(m[3][2])};
-    struct Candidate {
-        std::string text;
-        std::size_t order;
-    };
-    std::vector<Candidate> candidates;
-    const std::vector<Decomposition> decompositions = Decompositions(m);
-    for (std::size_t k = 0; k < decompositions.size(); ++k) {
-        std::string text = WordsText(decompositions[k], m, translation);
-        if (!text.empty()) candidates.push_back({std::move(text), k});
+    std::vector<std::string> candidates;
+    for (const Decomposition& d : Decompositions(m)) {
+        std::string text = WordsText(d, m, translation);
+        if (!text.empty()) candidates.push_back(std::move(text));
     }
-    // The shortest first; among equally short ones, the first found.
+    // The shortest first; among equally short ones, the first found (see Decompositions).
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.text.size() < b.text.size(); });
-    for (const Candidate& c : candidates)
-        if (ReadsBack(c.text, m)) return c.text;
+                     [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    for (const std::string& text : candidates)
+        if (ReadsBack(text, m)) return text;
     return MatrixStatement(m);
 }
 
