@@ -283,6 +283,14 @@ TEST(Invert, RefusesAMatrixWithoutInverse) {
     }
 }
 
+// An image beyond the double range is refused, and no other image is printed either.
+TEST(Apply, RefusesAnImageThatIsNotFinite) {
+    const Result r = RunCli({"apply", "scale 2", "--point", "1", "2", "3", "--point", "1e308", "0", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kestrane-cli: the image of the point 1e+308 0 0 is not finite\n");
+}
+
 // Each printed number reads back as exactly the image (x, y, z, 1) · M.
 TEST(Apply, ImagesReadBackAsTheSameDoubles) {
     const char* text = "rotate <10, 20, 30> scale <1.5, -2, 0.3> translate <0.1, 0.2, 0.3>";
