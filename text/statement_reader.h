@@ -21,7 +21,8 @@ namespace kestrane {
 
 // The deepest nesting read: of transform blocks, and, within one statement, of
 // parentheses, vectors, function calls and unary operators together. Deeper text is an
-// error of its own, so that no text can exhaust the stack.
+// error of its own, so that no text can exhaust the stack (the deepest expression takes
+// under 256 KiB of it, about 2 MiB under AddressSanitizer).
 inline constexpr int kMaxStatementNesting = 256;
 
 // Where reading stopped and why. Line and column count from 1; a column counts bytes.
