@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -92,6 +93,10 @@ void RunApply(const Invocation& invocation, const ReadInput& read, Outcome& outc
     if (!m) return;
     for (const Point& p : invocation.points) {
         const Point image = PointImage(*m, p);
+        const std::string x = ShortestText(p[0]), y = ShortestText(p[1]), z = ShortestText(p[2]);
+        // Like a step that overflows: refused, not written as "inf" for a script to misread.
+        if (!std::isfinite(image[0]) || !std::isfinite(image[1]) || !std::isfinite(image[2]))
+            return Fail("the image of the point " + x + " " + y + " " + z + " is not finite", outcome);
         Print(ShortestText(image[0]) + " " + ShortestText(image[1]) + " " + ShortestText(image[2]), outcome);
     }
 }

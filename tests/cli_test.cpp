@@ -41,9 +41,11 @@ struct Result {
 
 // Runs the tool with `args`, writes `input` to its standard input and closes it, and
 // collects both outputs side by side, so that no pipe fills up whatever the sizes.
-// `env` entries ("NAME=value") replace the inherited ones of the same name.
+// `env` entries ("NAME=value") replace the inherited ones of the same name; `inputPath`
+// and `outputPath`, where given, are opened as the tool's standard input and output instead.
 Result RunCli(const std::vector<std::string>& args, const std::string& input = "",
-              const std::vector<std::string>& env = {}) {
+              const std::vector<std::string>& env = {}, const char* inputPath = nullptr,
+              const char* outputPath = nullptr) {
     std::vector<std::string> argv{KESTRANE_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
@@ -80,6 +82,8 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (inputPath != nullptr) posix_spawn_file_actions_addopen(&actions, 0, inputPath, O_RDONLY, 0);
+    if (outputPath != nullptr) posix_spawn_file_actions_addopen(&actions, 1, outputPath, O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -207,6 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"compose", "--", "-"}, "translate z", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1>\n"},
         TextCase{{"compose", "--", "translate x"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n"}));
 
+// The README's example among them: a change in the writer shows here first.
+INSTANTIATE_TEST_SUITE_P(Explain, Prints,
+                         ::testing::Values(TextCase{{"explain", "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>"},
+                                                    "",
+                                                    "scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"},
+                                           TextCase{{"explain"}, "scale <1, -1, 1>", "scale <1, -1, 1>\n"},
+                                           TextCase{{"explain", "translate x transform { translate x inverse }"},
+                                                    "",
+                                                    "// identity: no transformation\n"}));
+
 INSTANTIATE_TEST_SUITE_P(Invert, Prints,
                          ::testing::Values(TextCase{{"invert", "scale 2 translate <1, 2, 3>"},
                                                     "",
@@ -267,6 +281,14 @@ TEST(Invert, RefusesAMatrixWithoutInverse) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "kestrane-cli: the matrix has no finite inverse\n");
     }
+}
+
+// An image beyond the double range is refused, and no other image is printed either.
+TEST(Apply, RefusesAnImageThatIsNotFinite) {
+    const Result r = RunCli({"apply", "scale 2", "--point", "1", "2", "3", "--point", "1e308", "0", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kestrane-cli: the image of the point 1e+308 0 0 is not finite\n");
 }
 
 // Each printed number reads back as exactly the image (x, y, z, 1) · M.
@@ -471,6 +493,18 @@ TEST(StandardInput, BinaryBytesAreAnErrorNotACrash) {
     }
     const Result nested = RunCli({"compose"}, std::string(100000, '{'));
     EXPECT_EQ(nested.status, 1);
+}
+
+// A standard input that cannot be read, or an output that cannot be written, is a
+// failure with its reason, never a success with nothing printed.
+TEST(StandardStreams, FailuresAreReported) {
+    const Result directory = RunCli({"compose"}, "", {}, "/");
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "kestrane-cli: standard input: Is a directory\n");
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const Result full = RunCli({"compose", "translate x"}, "", {}, nullptr, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "kestrane-cli: cannot write standard output\n");
 }
 
 // ---- the locale ---------------------------------------------------------------------
