@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/composition.h"
+#include "history/undo_ring.h"
+#include "matrix_helpers.h"
 #include "ui/command_table.h"
 #include "ui/protocol.h"
 
@@ -20,14 +22,29 @@ struct Typed {
 };
 
 // The command presets, the fields show their preset texts, the user types some of them
-// and presses OK.
-inline CommandResult RunTyped(State& s, Command c, std::initializer_list<Typed> typed) {
+// and presses OK (or Cancel).
+inline CommandResult RunTyped(State& s, Command c, std::initializer_list<Typed> typed, bool ok = true) {
     const CommandSpec& command = CommandOf(c);
     BeginCommand(s, command);
     for (const FieldSpec& field : command.fields) FieldChanged(s, field, PresetText(field));
     for (const Typed& t : typed) FieldChanged(s, command.fields[t.field], t.text);
-    AcceptCommand(s, command);
+    if (ok)
+        AcceptCommand(s, command);
+    else
+        CancelCommand(s);
     return FinishCommand(s, command);
+}
+
+// A state with a general matrix, two undo levels and one redo level.
+inline State WithHistory() {
+    State s;
+    s.CurrentMatrix = kIdentity;
+    ClearMatrix(s);
+    s.CurrentMatrix = General();
+    UndoAdd(s);
+    s.CurrentMatrix[3][0] = 9;
+    UndoRestore(s);
+    return s;
 }
 
 // A field text a user might type: an integer or a number with two decimals.

@@ -17,14 +17,7 @@ namespace {
 
 using testing::Bits;
 
-// The exact rotation, as a statement `rotate <0, 0, 90>` builds it: cos(π/2) leaves 6.1e-17.
-Matrix QuarterTurnAboutZ() {
-    State s;
-    s.CurrentMatrix = kIdentity;
-    s.pass02 = std::numbers::pi / 2;
-    ApplyRotate(s);
-    return s.CurrentMatrix;
-}
+using testing::QuarterTurnAboutZ;
 
 Matrix GeneralWithTranslation() { return testing::General(); }
 

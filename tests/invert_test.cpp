@@ -219,13 +219,7 @@ TEST(Invert, WithoutFiniteInverseIsRefusedAndChangesNothing) {
 }
 
 TEST(Invert, IsOneUndoLevel) {
-    State s;
-    s.CurrentMatrix = kIdentity;
-    ClearMatrix(s);
-    s.CurrentMatrix = General();
-    UndoAdd(s);
-    s.CurrentMatrix[3][0] = 9;
-    ASSERT_TRUE(UndoRestore(s));  // General(), one undo and one redo level
+    State s = testing::WithHistory();  // General(), with undo and redo levels
     ASSERT_TRUE(InvertMatrix(s));
     Matrix inverse{};
     ASSERT_TRUE(InverseOf(General(), inverse));

@@ -15,13 +15,7 @@ namespace {
 
 using testing::General;
 
-Matrix QuarterTurnAboutZ() {
-    State s;
-    s.CurrentMatrix = kIdentity;
-    s.pass02 = std::numbers::pi / 2;
-    ApplyRotate(s);
-    return s.CurrentMatrix;
-}
+using testing::QuarterTurnAboutZ;
 
 Matrix Linear(std::array<double, 3> r0, std::array<double, 3> r1, std::array<double, 3> r2,
               std::array<double, 3> t = {0, 0, 0}) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "command_runner.h"
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
 #include "text/matrix_text.h"
@@ -14,37 +15,9 @@ namespace {
 
 using testing::Bits;
 using testing::General;
-
-// A user at a dialog: the command presets, the fields show their preset texts, then the
-// user types some of them and presses OK or Cancel.
-struct Typed {
-    int field;  // index into the command's fields
-    const char* text;
-};
-
-CommandResult RunCommand(State& s, Command c, std::initializer_list<Typed> typed, bool ok = true) {
-    const CommandSpec& command = CommandOf(c);
-    BeginCommand(s, command);
-    for (const FieldSpec& field : command.fields) FieldChanged(s, field, PresetText(field));
-    for (const Typed& t : typed) FieldChanged(s, command.fields[t.field], t.text);
-    if (ok)
-        AcceptCommand(s, command);
-    else
-        CancelCommand(s);
-    return FinishCommand(s, command);
-}
-
-// A state with a general matrix, two undo levels and one redo level.
-State WithHistory() {
-    State s;
-    s.CurrentMatrix = kIdentity;
-    ClearMatrix(s);
-    s.CurrentMatrix = General();
-    UndoAdd(s);
-    s.CurrentMatrix[3][0] = 9;
-    UndoRestore(s);
-    return s;
-}
+using testing::RunTyped;
+using testing::Typed;
+using testing::WithHistory;
 
 // WithHistory's state, as it was.
 void ExpectUntouchedHistory(const State& s) {
@@ -57,7 +30,7 @@ class EveryCommand : public ::testing::TestWithParam<Command> {};
 
 TEST_P(EveryCommand, AcceptedUnchangedIsOneLevelAndLeavesTheMatrix) {
     State s = WithHistory();
-    EXPECT_EQ(RunCommand(s, GetParam(), {}), CommandResult::Composed);
+    EXPECT_EQ(RunTyped(s, GetParam(), {}), CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix, General());
     EXPECT_EQ(s.UndoOff, 2);
     EXPECT_EQ(s.RedoMax, 0);
@@ -66,7 +39,7 @@ TEST_P(EveryCommand, AcceptedUnchangedIsOneLevelAndLeavesTheMatrix) {
 TEST_P(EveryCommand, CancelledChangesNothing) {
     State s = WithHistory();
     const State before = s;
-    EXPECT_EQ(RunCommand(s, GetParam(), {{0, "123"}}, false), CommandResult::Cancelled);
+    EXPECT_EQ(RunTyped(s, GetParam(), {{0, "123"}}, false), CommandResult::Cancelled);
     EXPECT_EQ(s.CurrentMatrix, before.CurrentMatrix);
     EXPECT_EQ(s.UndoOff, before.UndoOff);
     EXPECT_EQ(s.RedoMax, before.RedoMax);
@@ -95,7 +68,7 @@ TEST_P(EveryCommand, PresetsSetExactlyTheFieldElementsAndTheFlag) {
 TEST_P(EveryCommand, NonFiniteParameterIsRefused) {
     State s = WithHistory();
     const State before = s;
-    EXPECT_EQ(RunCommand(s, GetParam(), {{0, "1e999"}}), CommandResult::Refused);
+    EXPECT_EQ(RunTyped(s, GetParam(), {{0, "1e999"}}), CommandResult::Refused);
     EXPECT_EQ(s.CurrentMatrix, before.CurrentMatrix);
     EXPECT_EQ(s.UndoOff, before.UndoOff);
     EXPECT_EQ(s.RedoMax, before.RedoMax);
@@ -119,23 +92,23 @@ TEST(DegreesToRadians, UsesTheDialogsPi) {
 TEST(Commands, TypedValuesReachTheComposition) {
     State s;
     s.CurrentMatrix = kIdentity;
-    ASSERT_EQ(RunCommand(s, Command::Translate, {{0, "1"}, {1, "2"}, {2, "3"}}), CommandResult::Composed);
+    ASSERT_EQ(RunTyped(s, Command::Translate, {{0, "1"}, {1, "2"}, {2, "3"}}), CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix[3], (std::array<double, 4>{1, 2, 3, 1}));
     ASSERT_TRUE(UndoRestore(s));
     EXPECT_EQ(s.CurrentMatrix, kIdentity);
 
-    ASSERT_EQ(RunCommand(s, Command::Rotate, {{0, "90"}}), CommandResult::Composed);
+    ASSERT_EQ(RunTyped(s, Command::Rotate, {{0, "90"}}), CommandResult::Composed);
     const double c = std::cos(1.570796326794895);
     EXPECT_EQ(s.CurrentMatrix[1], (std::array<double, 4>{0, c, 1, 0}));
     EXPECT_EQ(s.CurrentMatrix[2], (std::array<double, 4>{0, -1, c, 0}));
 
     s.CurrentMatrix = kIdentity;
-    ASSERT_EQ(RunCommand(s, Command::ARotate, {{3, "45"}}), CommandResult::Composed);
+    ASSERT_EQ(RunTyped(s, Command::ARotate, {{3, "45"}}), CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix[1][1], std::cos(0.7853981633974475));
     EXPECT_EQ(s.CurrentMatrix[1][2], std::sin(0.7853981633974475));
 
     s.CurrentMatrix = kIdentity;
-    ASSERT_EQ(RunCommand(s, Command::Matrix, {{9, "5"}}), CommandResult::Composed);
+    ASSERT_EQ(RunTyped(s, Command::Matrix, {{9, "5"}}), CommandResult::Composed);
     Matrix expected = kIdentity;
     expected[3][0] = 5;
     EXPECT_EQ(s.CurrentMatrix, expected);
@@ -145,8 +118,8 @@ TEST(Commands, TypedValuesReachTheComposition) {
 TEST(Commands, TranslationThenRotationMovesTheOriginAfterwards) {
     State s;
     s.CurrentMatrix = kIdentity;
-    RunCommand(s, Command::Translate, {{0, "1"}});
-    RunCommand(s, Command::Rotate, {{2, "90"}});
+    RunTyped(s, Command::Translate, {{0, "1"}});
+    RunTyped(s, Command::Rotate, {{2, "90"}});
     FixMatrix(s);
     EXPECT_EQ(MatrixText(s.CurrentMatrix), "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 1, 0>");
 }
@@ -161,7 +134,7 @@ TEST(Commands, OverflowIsRefused) {
           Case{Command::ARotate, {{3, "-6e307"}}}, Case{Command::Matrix, {{0, "1e308"}, {4, "1e308"}}},
           Case{Command::ShearXY, {{0, "1e308"}, {1, "-1e308"}}}}) {
         State s = WithHistory();
-        EXPECT_EQ(RunCommand(s, c.command, c.typed), CommandResult::Refused) << CommandOf(c.command).button;
+        EXPECT_EQ(RunTyped(s, c.command, c.typed), CommandResult::Refused) << CommandOf(c.command).button;
         ExpectUntouchedHistory(s);
     }
 }
@@ -169,7 +142,7 @@ TEST(Commands, OverflowIsRefused) {
 TEST(Commands, OnlyTheLastTextOfAFieldCounts) {
     State s;
     s.CurrentMatrix = kIdentity;
-    ASSERT_EQ(RunCommand(s, Command::ShearXZ, {{0, "2"}, {0, "x"}, {0, "-"}, {0, "-0."}, {0, "-0.5"}}),
+    ASSERT_EQ(RunTyped(s, Command::ShearXZ, {{0, "2"}, {0, "x"}, {0, "-"}, {0, "-0."}, {0, "-0.5"}}),
               CommandResult::Composed);
     EXPECT_EQ(s.CurrentMatrix[1][0], -0.5);
 }
@@ -196,8 +169,8 @@ TEST(Commands, AcceptanceNeedsExactlyOne) {
 
 TEST(Commands, ZeroAxisIsRefused) {
     State s = WithHistory();
-    EXPECT_EQ(RunCommand(s, Command::AScale, {{0, "0"}}), CommandResult::Refused);
-    EXPECT_EQ(RunCommand(s, Command::ARotate, {{0, ""}, {3, "30"}}), CommandResult::Refused);
+    EXPECT_EQ(RunTyped(s, Command::AScale, {{0, "0"}}), CommandResult::Refused);
+    EXPECT_EQ(RunTyped(s, Command::ARotate, {{0, ""}, {3, "30"}}), CommandResult::Refused);
     ExpectUntouchedHistory(s);
 }
 
