@@ -15,29 +15,53 @@ void clearpass(State& s) {
 
 #if defined(__SSE2__)
 
-// Row i of the product as two halves, columns 0–1 and 2–3, each in one SSE2 register:
-// every sum still starts at 0 and adds c × step[k] for k = 0, 1, 2, 3, one multiply
-// then one add, so the bits are those of the element-by-element sums.
+namespace {
+
+// Row i of the product as two halves, columns 0–1 and 2–3, each in one SSE2 register.
+struct RowHalves {
+    __m128d low, high;
+};
+
+// Each sum starts at 0 and adds c[k] × step[k] for k = 0, 1, 2, 3: one multiply, then
+// one add, so the bits are those of the element-by-element sums. Written out term by
+// term so that every value stays in a register at -O2 as well.
+inline RowHalves ProductRow(const double* current, const double* step) {
+    // The row read as the two halves it was written as, each element then spread over
+    // both lanes.
+    const __m128d first = _mm_loadu_pd(current), second = _mm_loadu_pd(current + 2);
+    const __m128d c0 = _mm_unpacklo_pd(first, first), c1 = _mm_unpackhi_pd(first, first);
+    const __m128d c2 = _mm_unpacklo_pd(second, second), c3 = _mm_unpackhi_pd(second, second);
+    __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+    low = _mm_add_pd(low, _mm_mul_pd(c0, _mm_loadu_pd(step + 0)));
+    high = _mm_add_pd(high, _mm_mul_pd(c0, _mm_loadu_pd(step + 2)));
+    low = _mm_add_pd(low, _mm_mul_pd(c1, _mm_loadu_pd(step + 4)));
+    high = _mm_add_pd(high, _mm_mul_pd(c1, _mm_loadu_pd(step + 6)));
+    low = _mm_add_pd(low, _mm_mul_pd(c2, _mm_loadu_pd(step + 8)));
+    high = _mm_add_pd(high, _mm_mul_pd(c2, _mm_loadu_pd(step + 10)));
+    low = _mm_add_pd(low, _mm_mul_pd(c3, _mm_loadu_pd(step + 12)));
+    high = _mm_add_pd(high, _mm_mul_pd(c3, _mm_loadu_pd(step + 14)));
+    return {low, high};
+}
+
+inline void StoreRow(double* to, const RowHalves& row) {
+    _mm_storeu_pd(to, row.low);
+    _mm_storeu_pd(to + 2, row.high);
+}
+
+}  // namespace
+
 void MatrixMultiply(State& s) {
     const double* step = &s.StepMatrix[0][0];
-    __m128d lo[4], hi[4];
-    for (int i = 0; i < 4; ++i) {
-        lo[i] = _mm_setzero_pd();
-        hi[i] = _mm_setzero_pd();
-        for (int k = 0; k < 4; ++k) {
-            const __m128d c = _mm_set1_pd(s.CurrentMatrix[i][k]);
-            lo[i] = _mm_add_pd(lo[i], _mm_mul_pd(c, _mm_loadu_pd(step + 4 * k)));
-            hi[i] = _mm_add_pd(hi[i], _mm_mul_pd(c, _mm_loadu_pd(step + 4 * k + 2)));
-        }
-    }
+    const RowHalves r0 = ProductRow(&s.CurrentMatrix[0][0], step);
+    const RowHalves r1 = ProductRow(&s.CurrentMatrix[1][0], step);
+    const RowHalves r2 = ProductRow(&s.CurrentMatrix[2][0], step);
+    const RowHalves r3 = ProductRow(&s.CurrentMatrix[3][0], step);
     // Only now, so that every term above used the old matrix; both copies come
     // straight from the registers rather than through a reload of ProductMatrix.
-    for (int i = 0; i < 4; ++i) {
-        _mm_storeu_pd(&s.ProductMatrix[i][0], lo[i]);
-        _mm_storeu_pd(&s.ProductMatrix[i][2], hi[i]);
-        _mm_storeu_pd(&s.CurrentMatrix[i][0], lo[i]);
-        _mm_storeu_pd(&s.CurrentMatrix[i][2], hi[i]);
-    }
+    StoreRow(&s.ProductMatrix[0][0], r0), StoreRow(&s.ProductMatrix[1][0], r1);
+    StoreRow(&s.ProductMatrix[2][0], r2), StoreRow(&s.ProductMatrix[3][0], r3);
+    StoreRow(&s.CurrentMatrix[0][0], r0), StoreRow(&s.CurrentMatrix[1][0], r1);
+    StoreRow(&s.CurrentMatrix[2][0], r2), StoreRow(&s.CurrentMatrix[3][0], r3);
 }
 
 #else
