@@ -1,7 +1,10 @@
 #include "ui/lazy_icon.h"
 
+#include <QEvent>
 #include <QIconEngine>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 
 namespace kestrane {
 
@@ -36,7 +39,36 @@ class LazyIconEngine : public QIconEngine {
     QIcon loaded_;
 };
 
+// Watches the window for its first paint. The frame is flushed as soon as the paint
+// returns, before the event loop runs the zero timer posted here.
+class IconAfterFirstFrame : public QObject {
+  public:
+    IconAfterFirstFrame(QWidget* window, QIcon icon) : QObject(window), icon_(std::move(icon)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !posted_) {
+            posted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                static_cast<QWidget*>(parent())->setWindowIcon(icon_);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QIcon icon_;
+    bool posted_ = false;
+};
+
 }  // namespace
+
+void SetIconAfterFirstFrame(QWidget* window) {
+    new IconAfterFirstFrame(window, window->windowIcon());
+    window->setWindowIcon(QIcon());
+}
 
 QIcon LazyIcon(const QString& path) { return QIcon(new LazyIconEngine(path)); }
 
