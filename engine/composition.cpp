@@ -52,16 +52,15 @@ inline void StoreRow(double* to, const RowHalves& row) {
 
 void MatrixMultiply(State& s) {
     const double* step = &s.StepMatrix[0][0];
-    const RowHalves r0 = ProductRow(&s.CurrentMatrix[0][0], step);
-    const RowHalves r1 = ProductRow(&s.CurrentMatrix[1][0], step);
-    const RowHalves r2 = ProductRow(&s.CurrentMatrix[2][0], step);
-    const RowHalves r3 = ProductRow(&s.CurrentMatrix[3][0], step);
-    // Only now, so that every term above used the old matrix; both copies come
-    // straight from the registers rather than through a reload of ProductMatrix.
-    StoreRow(&s.ProductMatrix[0][0], r0), StoreRow(&s.ProductMatrix[1][0], r1);
-    StoreRow(&s.ProductMatrix[2][0], r2), StoreRow(&s.ProductMatrix[3][0], r3);
-    StoreRow(&s.CurrentMatrix[0][0], r0), StoreRow(&s.CurrentMatrix[1][0], r1);
-    StoreRow(&s.CurrentMatrix[2][0], r2), StoreRow(&s.CurrentMatrix[3][0], r3);
+    // Row i of the product needs only row i of the current matrix, so each row can be
+    // written back, to both matrices, as soon as it is summed, straight from the
+    // registers rather than through a reload of ProductMatrix.
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const RowHalves row = ProductRow(&s.CurrentMatrix[i][0], step);
+        StoreRow(&s.ProductMatrix[i][0], row);
+        StoreRow(&s.CurrentMatrix[i][0], row);
+    }
 }
 
 #else
