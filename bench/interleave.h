@@ -94,8 +94,8 @@ class Goals {
     bool AtMost(const std::string& what, const Spread& s, double scale, const char* unit, double goal) {
         const bool met = s.median <= goal;
         missed_ += !met;
-        std::printf("  %-52s %7.2f %s [%.2f–%.2f] %.2f–%.2f  goal <= %g %s  %s\n", what.c_str(), s.median * scale, unit,
-                    s.q1 * scale, s.q3 * scale, s.min * scale, s.max * scale, goal * scale, unit,
+        std::printf("  %-52s %7.2f %s [%.2f–%.2f] %.2f–%.2f  goal <= %.1f %s  %s\n", what.c_str(), s.median * scale,
+                    unit, s.q1 * scale, s.q3 * scale, s.min * scale, s.max * scale, goal * scale, unit,
                     met ? "met" : "MISSED");
         return met;
     }

@@ -105,11 +105,11 @@ Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string>
 }
 
 // Runs a program to its exit.
-Sample ToExit(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+Sample ToExit(const std::vector<std::string>& args, const std::vector<std::string>& env, bool showOutput = false) {
     const std::vector<std::string> full = Environment(env);
     Sample s;
     const double start = Monotonic();
-    const pid_t pid = Spawn(args, full);
+    const pid_t pid = Spawn(args, full, showOutput ? 1 : -1);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     if (w.shim.empty() || w.kestrane.empty() || w.bare.empty()) {
         std::fprintf(stderr,
                      "usage: process_bench --shim SO --kestrane EXE --bare EXE --print-line EXE [--cli EXE] "
-                     "[--rounds N] [--check]\n");
+                     "[--ui EXE] [--rounds N] [--check]\n");
         return 2;
     }
     const int rounds = std::atoi(Option(argc, argv, "--rounds", "41").c_str());
@@ -282,6 +282,12 @@ int main(int argc, char** argv) {
     if (x.pid > 0) {
         StartUp(goals, w, ("Xvfb " + x.display).c_str(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display}, rounds);
         IconCheck(goals, w, x.display);
+        // The dialogs and the preview on the same X server, in their own process.
+        if (const std::string ui = Option(argc, argv, "--ui"); !ui.empty()) {
+            std::fflush(stdout);
+            const Sample s = ToExit({ui, "--check"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display}, true);
+            if (s.status != 0) goals.Miss();
+        }
     } else {
         goals.Miss();
     }

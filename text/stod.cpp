@@ -1,5 +1,6 @@
 #include "text/stod.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -78,12 +79,12 @@ bool ReadCommonNumber(std::string_view text, double& result) {
     }
     double R = static_cast<double>(whole);
     if (p != end && *p == '.') {
-        const char* const first = ++p;
-        for (; p != end && IsDigit(*p); ++p) {
-            const int d = DigitValue(*p);
-            const auto n = static_cast<std::size_t>(p - first);
-            if (d != 0 && n < kTenthsCount) R = d * kTenths[n] + R;
-        }
+        ++p;
+        // Digits beyond the last place value add nothing; they are only passed over.
+        const char* const last = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), kTenthsCount);
+        for (const double* place = kTenths.data(); p != last && IsDigit(*p); ++p, ++place)
+            if (const int d = DigitValue(*p)) R = d * *place + R;
+        while (p != end && IsDigit(*p)) ++p;
     }
     bool scaled = false, divided = false;
     std::uint32_t exponent = 0;
