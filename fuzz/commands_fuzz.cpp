@@ -1,6 +1,6 @@
 // Sequences of the program's operations on the core's state, as a user could make
 // them: the nine commands with typed field texts, accepted or cancelled, Fix, Clear,
-// Undo, Redo and Paste. After every step the state must stay sound.
+// Undo, Redo, Paste and Invert. After every step the state must stay sound.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (in.remaining_bytes() > 0) {
         const Matrix before = s.CurrentMatrix;
         bool changed = false;
-        switch (const int op = in.ConsumeIntegralInRange(0, 13); op) {
+        switch (const int op = in.ConsumeIntegralInRange(0, 14); op) {
             case 9:
                 FixMatrix(s);
                 changed = true;
@@ -83,6 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 13:
                 changed = PasteMatrixText(s, in.ConsumeRandomLengthString(200));
                 break;
+            case 14: {
+                const auto undoOff = s.UndoOff, redoMax = s.RedoMax;
+                changed = InvertMatrix(s);
+                if (!changed) {
+                    Check(std::memcmp(&s.CurrentMatrix, &before, sizeof before) == 0);
+                    Check(s.UndoOff == undoOff && s.RedoMax == redoMax);
+                }
+                break;
+            }
             default: {
                 const CommandSpec& command = commands[op];
                 BeginCommand(s, command);

@@ -2,9 +2,14 @@
 
 // The scene language's transformation statements, read into one step matrix:
 //   translate V   scale V   rotate V   matrix < e00, e01, e02, e10, …, e32 >
-//   transform { statements [inverse] }
-// each composed after the ones before it (M · T). V is a vector expression or a float
-// that stands for the vector with that value three times.
+//   transform { statements }
+// each composed after the ones before it (M · T). `inverse` anywhere inside a block makes
+// the whole block its inverse. V is a vector expression or a float that stands for the
+// vector with that value three times. rotate turns by degrees about X, then Y, then Z,
+// as the Rotate command does, with the double nearest π. Expressions: decimal numbers
+// (read correctly rounded), pi, x, y, z, < f, f, f >, unary + and -, binary + - * / with
+// the usual precedence, parentheses, sqrt sin cos tan abs radians degrees of a float.
+// Comments are // to the line's end and /* … */.
 
 #include <optional>
 #include <string>
@@ -13,6 +18,11 @@
 #include "engine/state.h"
 
 namespace kestrane {
+
+// The deepest nesting read: of transform blocks, and, within one statement, of
+// parentheses, vectors, function calls and unary operators together. Deeper text is an
+// error of its own, so that no text can exhaust the stack.
+inline constexpr int kMaxStatementNesting = 256;
 
 // Where reading stopped and why. Line and column count from 1; a column counts bytes.
 struct StatementError {
