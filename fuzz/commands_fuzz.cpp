@@ -1,6 +1,6 @@
 // Sequences of the program's operations on the core's state, as a user could make
 // them: the nine commands with typed field texts, accepted or cancelled, Fix, Clear,
-// Undo, Redo, Paste and Invert. After every step the state must stay sound.
+// Undo, Redo, Paste, Invert and Copy as statements. After every step the state must stay sound.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -11,6 +11,8 @@
 
 #include "engine/composition.h"
 #include "history/undo_ring.h"
+#include "text/statement_reader.h"
+#include "text/statement_writer.h"
 #include "ui/command_table.h"
 #include "ui/protocol.h"
 
@@ -38,6 +40,16 @@ void CheckUndoRestores(const State& after, const Matrix& before) {
     Check(std::memcmp(&probe.CurrentMatrix, &before, sizeof before) == 0);
 }
 
+// The matrix written as statements reads back within 1e-10 per element, relative for
+// elements above 1.
+void CheckStatementsReadBack(const Matrix& m) {
+    const StatementReading reading = ReadStatements(StatementText(m));
+    Check(reading.ok());
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            Check(std::fabs(reading.step[i][j] - m[i][j]) <= 1e-10 * std::fmax(1, std::fabs(m[i][j])));
+}
+
 // Field texts: mostly numbers a user types, sometimes anything.
 std::string FieldText(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 3)) {
@@ -61,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (in.remaining_bytes() > 0) {
         const Matrix before = s.CurrentMatrix;
         bool changed = false;
-        switch (const int op = in.ConsumeIntegralInRange(0, 14); op) {
+        switch (const int op = in.ConsumeIntegralInRange(0, 15); op) {
             case 9:
                 FixMatrix(s);
                 changed = true;
@@ -92,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
+            case 15:
+                CheckStatementsReadBack(s.CurrentMatrix);
+                break;
             default: {
                 const CommandSpec& command = commands[op];
                 BeginCommand(s, command);

@@ -1,0 +1,31 @@
+#include "cli/command_table.h"
+
+#include "cli/commands.h"
+
+namespace kestrane::cli {
+
+namespace {
+
+const CommandSpec kCommands[] = {
+    {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0, false, false,
+     RunCompose},
+    {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0, false, false,
+     RunExplain},
+    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, false, false, RunInvert},
+    {"apply", "[TEXT] --point X Y Z...", nullptr, "print where each point goes, one \"x y z\" line each", 0, 1, 0, true,
+     false, RunApply},
+    {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
+     false, true, RunExport},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> CommandSpecs() { return kCommands; }
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec& command : kCommands)
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+}  // namespace kestrane::cli

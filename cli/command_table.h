@@ -1,0 +1,48 @@
+#pragma once
+
+// The tool's commands, one row each: how the command line names and shows it, which
+// operands and options it takes, and what it runs.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/outcome.h"
+#include "cli/point_image.h"
+
+namespace kestrane::cli {
+
+struct CommandSpec;
+
+// One command line, read: the command, its operands in order, its points and flags.
+struct Invocation {
+    const CommandSpec* command = nullptr;
+    std::vector<std::string_view> operands;
+    std::vector<Point> points;
+    bool list = false;
+};
+
+// Standard input whole into `text`; false, with the reason in `error`, when it cannot be read.
+using ReadInput = std::function<bool(std::string& text, std::string& error)>;
+
+struct CommandSpec {
+    const char* name;
+    const char* operands;     // as the usage line shows them, after the name
+    const char* alternative;  // a second usage line's operands, or nullptr
+    const char* summary;      // one line for --help
+    int minOperands, maxOperands;
+    int textOperand;  // the operand that holds TEXT
+    bool takesPoints;
+    bool takesList;
+    void (*run)(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
+};
+
+// Every command, in the order --help lists them.
+std::span<const CommandSpec> CommandSpecs();
+
+// The command of that name, or nullptr.
+const CommandSpec* FindCommand(std::string_view name);
+
+}  // namespace kestrane::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+// The texts the tool shows about itself, in the form help2man turns into a manual page:
+// "Usage:" lines, a description, then sections whose headings end in ":".
+
+#include <string>
+#include <string_view>
+
+#include "cli/command_table.h"
+
+namespace kestrane::cli {
+
+inline constexpr const char* kProgram = "kestrane-cli";
+
+// --help: every command, the options, the matrix text, the statements and the exit status.
+std::string HelpText();
+
+// COMMAND --help: that command's usage lines and summary.
+std::string CommandHelpText(const CommandSpec& command);
+
+// --version: "kestrane-cli (Kestrane) VERSION".
+std::string VersionText();
+
+// The usage lines of one command, or of every command when there is none.
+std::string UsageText(const CommandSpec* command);
+
+// A wrong command line: the message and the usage on standard error, status 2.
+void FailUsage(const CommandSpec* command, std::string_view message, Outcome& outcome);
+
+}  // namespace kestrane::cli

@@ -1,0 +1,373 @@
+#!/usr/bin/python3
+"""Feeds one export form to the real tool that reads it and checks that the tool maps the
+test points where Kestrane does, for every test matrix.
+
+    check_consumers.py CONSUMER DRIVER REASON_DIR
+
+DRIVER prints the test points, the matrices, every form's text and Kestrane's images of the
+points, (x, y, z, 1) · M. A consumer that cannot run here (not installed) makes the check exit
+with 77, which ctest counts as skipped, after writing the reason to REASON_DIR/consumer_NAME.txt
+for ./dev test's summary; with CI set in the environment it fails instead.
+"""
+
+import html
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77
+FLOAT_EPSILON = 2.0**-24  # a float's relative rounding error
+
+
+class Unavailable(Exception):
+    """The consumer cannot run on this machine; the message says why."""
+
+
+def run(command, **options):
+    options.setdefault("capture_output", True)
+    options.setdefault("text", True)
+    options.setdefault("timeout", 120)
+    result = subprocess.run(command, **options)
+    if result.returncode != 0:
+        raise RuntimeError(f"{command[0]} exited with {result.returncode}:\n{result.stdout}\n{result.stderr}")
+    return result
+
+
+def tool(name):
+    path = shutil.which(name)
+    if path is None:
+        raise Unavailable(f"{name} is not installed")
+    return path
+
+
+# Each consumer: takes the driver's document, returns (version text, images for each matrix).
+
+
+def numpy_consumer(document):
+    code = r"""
+import json, sys
+try:
+    import numpy
+except ImportError as error:
+    print(json.dumps({"missing": str(error)}))
+    sys.exit(0)
+data = json.load(sys.stdin)
+images = []
+for text in data["forms"]:
+    m = eval(text, {"numpy": numpy})
+    images.append([(m @ numpy.array([x, y, z, 1.0]))[:3].tolist() for x, y, z in data["points"]])
+print(json.dumps({"version": "NumPy " + numpy.__version__ + ", Python " + sys.version.split()[0], "images": images}))
+"""
+    reply = json.loads(run(["/usr/bin/python3", "-c", code], input=json.dumps(forms(document, "numpy"))).stdout)
+    if "missing" in reply:
+        raise Unavailable(f"numpy is not installed for /usr/bin/python3 ({reply['missing']})")
+    return reply["version"], reply["images"]
+
+
+def openscad_consumer(document):
+    openscad = tool("openscad")
+    version = run([openscad, "--version"]).stderr.strip() or "OpenSCAD (version not printed)"
+    points = document["points"]
+    # Two tetrahedra sharing the origin: every test point is a vertex of a closed polyhedron.
+    faces = [[0, 1, 2], [0, 2, 3], [0, 3, 1], [1, 3, 2], [0, 4, 5], [0, 5, 6], [0, 6, 4], [4, 6, 5]]
+    assert len(points) == 7 and max(map(max, faces)) == len(points) - 1
+
+    def vertices(index_and_text):
+        index, text = index_and_text
+        with tempfile.TemporaryDirectory() as work:
+            scad = os.path.join(work, f"m{index}.scad")
+            off = os.path.join(work, f"m{index}.off")
+            with open(scad, "w") as f:
+                f.write(f"{text}\npolyhedron(points = {json.dumps(points)}, faces = {json.dumps(faces)});\n")
+            run([openscad, "-o", off, scad])
+            with open(off) as f:
+                return off_vertices(f.read())
+
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        exported = list(pool.map(vertices, enumerate(forms(document, "openscad")["forms"])))
+    # OpenSCAD writes the vertices in an order of its own: pair each image with its nearest.
+    images = [paired_with_nearest(want, got) for want, got in zip(document_images(document), exported)]
+    return version, images
+
+
+def off_vertices(text):
+    numbers = text.split()
+    if not numbers or not numbers[0].endswith("OFF"):
+        raise RuntimeError(f"not an OFF file: {text[:80]!r}")
+    start = 1 if numbers[0] == "OFF" else 0
+    count = int(numbers[start] if start else numbers[0][:-3])
+    first = start + 3
+    return [[float(x) for x in numbers[first + 3 * k : first + 3 * k + 3]] for k in range(count)]
+
+
+def paired_with_nearest(want, got):
+    if len(got) != len(want):
+        raise RuntimeError(f"{len(got)} vertices exported for {len(want)} points")
+    left = list(got)
+    paired = []
+    for w in want:
+        nearest = min(left, key=lambda g: max(abs(a - b) / max(abs(b), 1.0) for a, b in zip(g, w)))
+        left.remove(nearest)
+        paired.append(nearest)
+    return paired
+
+
+def blender_consumer(document):
+    blender = tool("blender")
+    script = r"""
+import json, os, sys
+import bpy, mathutils
+from mathutils import Vector
+with open(os.environ["KESTRANE_CONSUMER_INPUT"]) as f:
+    data = json.load(f)
+images = []
+for text in data["forms"]:
+    m = eval(text, {"mathutils": mathutils})
+    images.append([list(m @ Vector((x, y, z))) for x, y, z in data["points"]])
+print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_string
+                                       + ", Python " + sys.version.split()[0], "images": images}))
+"""
+    with tempfile.TemporaryDirectory() as work:
+        data = os.path.join(work, "input.json")
+        with open(data, "w") as f:
+            json.dump(forms(document, "blender"), f)
+        output = run(
+            [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python-expr", script],
+            env={**os.environ, "KESTRANE_CONSUMER_INPUT": data},
+        ).stdout
+    for line in output.splitlines():
+        if line.startswith("KESTRANE-RESULT "):
+            reply = json.loads(line[len("KESTRANE-RESULT ") :])
+            return reply["version"], reply["images"]
+    raise RuntimeError(f"Blender printed no result:\n{output}")
+
+
+def three_consumer(document, mode):
+    node = tool("node")
+    if not os.path.isfile(os.path.join(HERE, "node_modules", "three", "package.json")):
+        raise Unavailable("the npm package three is not installed: npm ci in tests/consumers (./dev test does it)")
+    request = forms(document, mode)
+    request["mode"] = mode
+    reply = json.loads(run([node, os.path.join(HERE, "three_consumer.mjs")], input=json.dumps(request)).stdout)
+    return reply["version"], reply["images"]
+
+
+def css_consumers(document):
+    """Two readings by Chromium: new DOMMatrix(text), and an element styled with the text whose
+    computed transform is read back, as a page applies it."""
+    chromium = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
+    if chromium is None:
+        raise Unavailable("chromium is not installed")
+    version = run([chromium, "--version"]).stdout.strip()
+    request = forms(document, "css")
+    page = """<!DOCTYPE html><html><body><pre id="out"></pre><script>
+const data = %s;
+function mapped(matrix) {
+  return data.points.map(([x, y, z]) => {
+    const p = matrix.transformPoint(new DOMPoint(x, y, z, 1));
+    return [p.x / p.w, p.y / p.w, p.z / p.w];
+  });
+}
+const direct = [], styled = [];
+for (const text of data.forms) {
+  direct.push(mapped(new DOMMatrix(text)));
+  const element = document.createElement("div");
+  element.style.transform = text;
+  document.body.appendChild(element);
+  styled.push(mapped(new DOMMatrix(getComputedStyle(element).transform)));
+}
+document.getElementById("out").textContent = JSON.stringify({direct, styled, agent: navigator.userAgent});
+</script></body></html>
+""" % json.dumps(request)
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "page.html")
+        with open(path, "w") as f:
+            f.write(page)
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   f"--user-data-dir={os.path.join(work, 'profile')}"]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        dom = run(command + ["--dump-dom", "file://" + path], timeout=90).stdout
+    found = re.search(r'<pre id="out">(.*?)</pre>', dom, re.S)
+    if not found or not found.group(1):
+        raise RuntimeError(f"the page wrote no result:\n{dom[:2000]}")
+    reply = json.loads(html.unescape(found.group(1)))
+    return version, reply["direct"], reply["styled"]
+
+
+# Tolerances: each bound, for coordinate j of the image of p, and why.
+
+
+def terms_bound(factor):
+    return lambda matrix, point, j, want, terms: factor * terms
+
+
+DOUBLES = (
+    "1e-12 of the size of the terms summed, |x·m0j| + |y·m1j| + |z·m2j| + |m3j|: the tool computes in doubles, "
+    "whose rounding of four products and their sum stays below 5·2^-53 of it",
+    terms_bound(1e-12),
+)
+SINGLE = (
+    "8·2^-24 of the size of the terms summed: mathutils holds every matrix element and vector coordinate as a float "
+    "(2^-24 relative) and multiplies and sums in floats",
+    terms_bound(8 * FLOAT_EPSILON),
+)
+SIX_DIGITS_OUT = (
+    "5e-6 of the coordinate itself (plus 1e-12 of the terms): OpenSCAD computes in doubles but its OFF export "
+    "writes each coordinate with six significant digits",
+    lambda matrix, point, j, want, terms: 5e-6 * abs(want) + 1e-12 * terms,
+)
+
+
+def decimals_cut_bound(matrix, point, j, want, terms):
+    return 1e-7 * (abs(point[0]) + abs(point[1]) + abs(point[2]) + 1) + 1e-12 * terms
+
+
+SEVEN_DECIMALS = (
+    "1e-7 of |x| + |y| + |z| + 1 (plus 1e-12 of the terms): Chromium's CSS parser keeps only seven decimals of a "
+    "number written without an exponent (0.48292928421421216 reads as 0.4829292; 2.5e-7 or 1e+21 are read "
+    "in full), then DOMMatrix computes in doubles",
+    decimals_cut_bound,
+)
+SIX_DIGITS_IN = (
+    "5e-6 of the terms summed plus the seven-decimal cut: Chromium writes the computed transform of an element "
+    "with six significant digits per element",
+    lambda matrix, point, j, want, terms: 5e-6 * terms + decimals_cut_bound(matrix, point, j, want, terms),
+)
+
+
+def axis_lengths_bound(matrix, point, j, want, terms):
+    lengths = row_lengths(matrix)
+    return 1e-12 * (sum(abs(point[i]) * lengths[i] for i in range(3)) + abs(matrix[3][j]))
+
+
+RECOMPOSED = (
+    "1e-12 of |x|·|row 0| + |y|·|row 1| + |z|·|row 2| + |m3j|: GLTFLoader splits the node's matrix into "
+    "translation, rotation quaternion and scale and three.js rebuilds it, in doubles, so an element's error "
+    "follows the length of its row rather than its own size",
+    axis_lengths_bound,
+)
+
+
+def document_images(document):
+    return [m["images"] for m in document["matrices"]]
+
+
+def forms(document, name, matrices=None):
+    chosen = matrices if matrices is not None else document["matrices"]
+    return {"points": document["points"], "forms": [m["forms"][name] for m in chosen]}
+
+
+def row_lengths(matrix):
+    return [math.sqrt(sum(x * x for x in matrix[i][:3])) for i in range(3)]
+
+
+def splits_into_trs(matrix):
+    """glTF takes only node matrices that split into translation, rotation and scale: the
+    rows of the linear part (the columns of the tool's matrix) must be orthogonal."""
+    rows = [matrix[i][:3] for i in range(3)]
+    lengths = row_lengths(matrix)
+    return all(
+        abs(sum(a * b for a, b in zip(rows[i], rows[k]))) <= 1e-12 * lengths[i] * lengths[k]
+        for i in range(3)
+        for k in range(i + 1, 3)
+    )
+
+
+def compare(label, matrices, points, images, tolerance):
+    """Prints the largest error against its bound for each matrix; returns the failures."""
+    reason, bound = tolerance
+    print(f"  {label}: tolerance {reason}")
+    failures = []
+    for entry, got_images in zip(matrices, images):
+        worst = 0.0
+        for p, point in enumerate(points):
+            want_point, got_point, term_sizes = entry["images"][p], got_images[p], entry["term_sizes"][p]
+            for j in range(3):
+                want, got = want_point[j], got_point[j]
+                if got is None:  # JSON writes NaN and the infinities as null
+                    got = math.nan
+                allowed = bound(entry["matrix"], point, j, want, term_sizes[j])
+                error = abs(got - want)
+                if not (error <= allowed):  # also catches NaN
+                    failures.append(
+                        f"{entry['name']}: point {point} coordinate {j}: Kestrane {want!r}, {label} {got!r}, "
+                        f"error {error:.3g} > {allowed:.3g}"
+                    )
+                elif allowed > 0:
+                    worst = max(worst, error / allowed)
+        print(f"    {entry['name']}: largest error {worst:.3g} of the tolerance")
+    return failures
+
+
+def check(consumer, document):
+    matrices, points = document["matrices"], document["points"]
+    if consumer == "numpy":
+        version, images = numpy_consumer(document)
+        checks = [("NumPy", matrices, images, DOUBLES)]
+    elif consumer == "openscad":
+        version, images = openscad_consumer(document)
+        checks = [("OpenSCAD OFF", matrices, images, SIX_DIGITS_OUT)]
+    elif consumer == "blender":
+        version, images = blender_consumer(document)
+        checks = [("Blender mathutils", matrices, images, SINGLE)]
+    elif consumer == "threejs":
+        version, images = three_consumer(document, "threejs")
+        checks = [("three.js Matrix4", matrices, images, DOUBLES)]
+    elif consumer == "css":
+        version, direct, styled = css_consumers(document)
+        checks = [
+            ("DOMMatrix(text)", matrices, direct, SEVEN_DECIMALS),
+            ("computed style", matrices, styled, SIX_DIGITS_IN),
+        ]
+    elif consumer == "gltf":
+        kept = [m for m in matrices if splits_into_trs(m["matrix"])]
+        for m in matrices:
+            if m not in kept:
+                print(f"  left out: {m['name']}: glTF takes only matrices that split into translation, rotation "
+                      "and scale, and GLTFLoader rebuilds the node from those parts")
+        version, images = three_consumer({**document, "matrices": kept}, "gltf")
+        checks = [("GLTFLoader node", kept, images, RECOMPOSED)]
+    else:
+        raise SystemExit(f"no consumer {consumer}")
+    print(f"  version: {version}")
+    failures = []
+    for label, chosen, got, tolerance in checks:
+        failures += compare(label, chosen, points, got, tolerance)
+    return failures
+
+
+def main():
+    consumer, driver, reason_dir = sys.argv[1:4]
+    note = os.path.join(reason_dir, f"consumer_{consumer}.txt")
+    os.makedirs(reason_dir, exist_ok=True)
+    if os.path.exists(note):
+        os.remove(note)
+    document = json.loads(run([driver]).stdout)
+    print(f"consumer {consumer}: {len(document['matrices'])} matrices, {len(document['points'])} points")
+    try:
+        failures = check(consumer, document)
+    except Unavailable as missing:
+        if os.environ.get("CI"):
+            print(f"FAILED: {consumer} cannot run: {missing} (CI is set, so a missing proof fails)")
+            return 1
+        with open(note, "w") as f:
+            f.write(f"{missing}\n")
+        print(f"SKIPPED: {missing}")
+        return SKIPPED
+    for failure in failures:
+        print("FAILED: " + failure)
+    print(f"{consumer}: {'FAILED' if failures else 'passed'}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

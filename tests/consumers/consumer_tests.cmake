@@ -1,0 +1,14 @@
+# Each export form fed to the real tool that reads it; the tool must map the test points
+# where Kestrane does. A tool that cannot run here makes its test skip (exit 77) with the
+# reason in skip-reasons/TEST.txt for ./dev test's summary, or fails when CI is set.
+add_executable(export_driver ${CMAKE_CURRENT_LIST_DIR}/export_driver.cpp)
+target_link_libraries(export_driver PRIVATE kestrane_text kestrane_view)
+
+set(KESTRANE_CONSUMERS numpy openscad blender threejs css gltf)
+foreach(consumer IN LISTS KESTRANE_CONSUMERS)
+  # Debian's python3 explicitly: it is the one with python3-numpy.
+  add_test(NAME consumer_${consumer}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_consumers.py ${consumer}
+                   $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons)
+  set_tests_properties(consumer_${consumer} PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
+endforeach()

@@ -1,0 +1,175 @@
+#include "text/statement_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "command_runner.h"
+#include "engine/elementary.h"
+#include "text/statement_reader.h"
+
+namespace kestrane {
+namespace {
+
+using testing::RunTyped;
+using testing::Typed;
+
+using Steps = std::initializer_list<std::pair<Command, std::initializer_list<Typed>>>;
+
+Matrix Made(Steps steps) {
+    State s;
+    s.CurrentMatrix = kIdentity;
+    for (const auto& [command, typed] : steps) EXPECT_EQ(RunTyped(s, command, typed), CommandResult::Composed);
+    return s.CurrentMatrix;
+}
+
+// The engine's Rotate with radians from the double nearest π, as the reader turns them.
+Matrix ExactRotation(double a, double b, double c) {
+    State s;
+    s.CurrentMatrix = kIdentity;
+    s.pass00 = a * std::numbers::pi / 180, s.pass01 = b * std::numbers::pi / 180, s.pass02 = c * std::numbers::pi / 180;
+    ApplyRotate(s);
+    return s.CurrentMatrix;
+}
+
+Matrix WithElement(Matrix m, int i, int j, double x) {
+    m[i][j] = x;
+    return m;
+}
+
+// What the writer promises: every element within 1e-10, relative for elements above 1.
+void ExpectReadsBack(const std::string& text, const Matrix& m, const std::string& what) {
+    const StatementReading reading = ReadStatements(text);
+    ASSERT_TRUE(reading.ok()) << what << ": " << text << ": " << ErrorText(*reading.error);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            ASSERT_LE(std::fabs(reading.step[i][j] - m[i][j]), 1e-10 * std::fmax(1, std::fabs(m[i][j])))
+                << what << ": " << text << " (" << i << ", " << j << ")";
+}
+
+struct Case {
+    const char* name;
+    Matrix m;
+    const char* text;
+};
+
+TEST(StatementText, WritesTheShortestStatements) {
+    const Case cases[] = {
+        {"identity", kIdentity, "// identity: no transformation"},
+        {"identity but for rounding", WithElement(kIdentity, 0, 1, 1e-17), "// identity: no transformation"},
+        {"translation", Made({{Command::Translate, {{0, "1"}, {1, "-2.5"}, {2, "3"}}}}), "translate <1, -2.5, 3>"},
+        {"large translation", Made({{Command::Translate, {{0, "1e20"}}}}), "translate <1e20, 0, 0>"},
+        {"uniform translation", Made({{Command::Translate, {{0, "5"}, {1, "5"}, {2, "5"}}}}), "translate 5"},
+        {"uniform scale", Made({{Command::Scale, {{0, "2"}, {1, "2"}, {2, "2"}}}}), "scale 2"},
+        {"scale", Made({{Command::Scale, {{0, "2"}, {1, "3"}, {2, "0.5"}}}}), "scale <2, 3, 0.5>"},
+        {"small scale", Made({{Command::Scale, {{0, "0.0001"}, {1, "1e-7"}, {2, "3"}}}}), "scale <1e-4, 1e-7, 3>"},
+        {"rounded scale", WithElement(kIdentity, 1, 1, 0.1 + 0.2), "scale <1, 0.3, 1>"},
+        {"mirror", Made({{Command::Scale, {{0, "-1"}}}}), "scale <-1, 1, 1>"},
+        {"mirror along z", Made({{Command::AScale, {{0, "0"}, {1, "0"}, {2, "1"}, {3, "-1"}}}}), "scale <1, 1, -1>"},
+        {"mirrored scale", Made({{Command::Scale, {{0, "2"}, {1, "-3"}, {2, "4"}}}}), "scale <2, -3, 4>"},
+        {"point mirror", Made({{Command::Scale, {{0, "-1"}, {1, "-1"}, {2, "-1"}}}}), "scale -1"},
+        // Rotating 180° about an axis is the shorter scale by -1 along the other two.
+        {"half turn about x", Made({{Command::Rotate, {{0, "180"}}}}), "scale <1, -1, -1>"},
+        {"exact quarter turn about y", ExactRotation(0, 90, 0), "rotate <0, 90, 0>"},
+        {"quarter turn about y", Made({{Command::Rotate, {{1, "90"}}}}), "rotate <0, 90, 0>"},
+        {"rotation", Made({{Command::Rotate, {{0, "10"}, {1, "20"}, {2, "30"}}}}), "rotate <10, 20, 30>"},
+        // The same rotation as <-10, -20, -170>, one character shorter.
+        {"negative angles", Made({{Command::Rotate, {{0, "-10"}, {1, "-20"}, {2, "-170"}}}}), "rotate <170, -160, 10>"},
+        {"angle beyond 180", Made({{Command::Rotate, {{2, "190"}}}}), "rotate <0, 0, -170>"},
+        {"rotation about y beyond 90", Made({{Command::Rotate, {{0, "10"}, {1, "120"}, {2, "30"}}}}),
+         "rotate <10, 120, 30>"},
+        {"uniform rotation", Made({{Command::Rotate, {{0, "30"}, {1, "30"}, {2, "30"}}}}), "rotate 30"},
+        // At ±90° about Y only a ∓ c is fixed; c is written 0.
+        {"gimbal lock +90", Made({{Command::Rotate, {{0, "30"}, {1, "90"}, {2, "20"}}}}), "rotate <10, 90, 0>"},
+        {"gimbal lock -90", Made({{Command::Rotate, {{0, "30"}, {1, "-90"}, {2, "20"}}}}), "rotate <50, -90, 0>"},
+        {"exact gimbal lock", ExactRotation(-45, -90, 0), "rotate <-45, -90, 0>"},
+        {"axis rotation", Made({{Command::ARotate, {{0, "1"}, {1, "1"}, {2, "1"}, {3, "120"}}}}), "rotate <90, 0, 90>"},
+        {"all three",
+         Made({{Command::Scale, {{0, "2"}, {1, "2"}, {2, "2"}}},
+               {Command::Rotate, {{2, "90"}}},
+               {Command::Translate, {{0, "1"}, {1, "2"}, {2, "3"}}}}),
+         "scale 2 rotate <0, 0, 90> translate <1, 2, 3>"},
+        {"mirror and rotation",
+         Made(
+             {{Command::Scale, {{0, "-2"}, {1, "1"}, {2, "1"}}}, {Command::Rotate, {{0, "15"}, {1, "25"}, {2, "35"}}}}),
+         "scale <-2, 1, 1> rotate <15, 25, 35>"},
+        {"shear", Made({{Command::ShearXY, {{0, "0.5"}}}}), "matrix <1, 0, 0, 0, 1, 0, 0.5, 0, 1, 0, 0, 0>"},
+        {"shear and translation",
+         Made({{Command::ShearYZ, {{0, "2"}, {1, "-1"}}}, {Command::Translate, {{0, "7"}, {2, "0.1"}}}}),
+         "matrix <1, 2, -1, 0, 1, 0, 0, 0, 1, 7, 0, 0.1>"},
+        // A rotation followed by a non-uniform scale is not a scale followed by a rotation.
+        {"rotation then scale", Made({{Command::Rotate, {{2, "45"}}}, {Command::Scale, {{0, "2"}}}}),
+         "matrix <1.414213562373, 0.707106781187, 0, -1.414213562373, 0.707106781187, 0, 0, 0, 1, 0, 0, 0>"},
+        // But a quarter turn then a scale is a scale then the quarter turn.
+        {"quarter turn then scale", Made({{Command::Rotate, {{2, "90"}}}, {Command::Scale, {{0, "2"}}}}),
+         "scale <1, 2, 1> rotate <0, 0, 90>"},
+        {"singular", WithElement(kIdentity, 1, 1, 0), "matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = StatementText(c.m);
+        EXPECT_EQ(text, c.text) << c.name;
+        ExpectReadsBack(text, c.m, c.name);
+    }
+}
+
+// The angles of a rotate statement, or false when the text has none.
+bool RotateAngles(const std::string& text, double (&angles)[3]) {
+    const std::size_t at = text.find("rotate ");
+    if (at == std::string::npos) return false;
+    const char* p = text.data() + at + 7;
+    const char* end = text.data() + text.size();
+    const bool vector = *p == '<';
+    if (vector) ++p;
+    for (double& a : angles) {
+        if (!vector) {
+            std::from_chars(p, end, a);
+            continue;
+        }
+        p = std::from_chars(p, end, a).ptr;
+        p += 2;  // ", "
+    }
+    return true;
+}
+
+// Scales (mirrors among them), rotations (exactly ±90° about Y among them) and
+// translations, in the order the statements write them: always the short words.
+TEST(StatementText, ScaleRotateTranslateIsWrittenInWords) {
+    std::mt19937_64 random(91);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int n = 0; n < 2000; ++n) {
+        std::string factors[3], angles[3], shifts[3];
+        for (auto& f : factors) f = (pick(4) == 0 ? "-" : "") + testing::TypedNumber(random, 0.1, 9) + "1";
+        for (auto& a : angles) a = testing::TypedNumber(random, -400, 400);
+        if (pick(4) == 0) angles[1] = pick(2) ? "90" : "-90";
+        for (auto& t : shifts) t = testing::TypedNumber(random, -100, 100);
+        const Matrix m = Made({{Command::Scale, {{0, factors[0]}, {1, factors[1]}, {2, factors[2]}}},
+                               {Command::Rotate, {{0, angles[0]}, {1, angles[1]}, {2, angles[2]}}},
+                               {Command::Translate, {{0, shifts[0]}, {1, shifts[1]}, {2, shifts[2]}}}});
+        const std::string text = StatementText(m);
+        const std::string what = "case " + std::to_string(n);
+        EXPECT_EQ(text.find("matrix"), std::string::npos) << what << ": " << text;
+        double written[3];
+        if (RotateAngles(text, written)) {
+            for (double a : written) EXPECT_TRUE(a > -180 && a <= 180) << what << ": " << text;
+        }
+        ExpectReadsBack(text, m, what);
+    }
+}
+
+TEST(StatementText, RandomProductsOfTheNineCommandsReadBack) {
+    std::mt19937_64 random(20240909);
+    for (int n = 0; n < 3000; ++n) {
+        State s;
+        s.CurrentMatrix = kIdentity;
+        const int steps = 1 + n % 6;
+        for (int k = 0; k < steps; ++k) testing::RunRandomCommand(s, random);
+        ExpectReadsBack(StatementText(s.CurrentMatrix), s.CurrentMatrix, "product " + std::to_string(n));
+    }
+}
+
+}  // namespace
+}  // namespace kestrane
