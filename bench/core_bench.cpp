@@ -255,10 +255,11 @@ std::string StatementText(std::size_t size) {
     const std::string block =
         "translate <1.5, -2, 0.25>\n"
         "rotate <0, 90, 0>\n"
-        "scale 2\n"
+        "scale 2 /* then back */ scale 0.5\n"
         "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0, -0.5>\n"
         "transform { rotate <10, 20, 30> translate <1, 2, 3> inverse }\n"
-        "scale <1, 0.5, 2> // a comment\n";
+        "rotate x * degrees(pi / 6) translate -y * sqrt(2) // a comment\n"
+        "scale <1, 0.5, 2> scale <1, 2, 0.5>\n";
     std::string text;
     while (text.size() < size) text += block;
     return text;
