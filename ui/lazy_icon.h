@@ -7,8 +7,9 @@ class QWidget;
 
 namespace kestrane {
 
-// An icon whose image is decoded only when a platform first asks to draw it: an
-// offscreen or minimal platform never does, and start-up skips the image reader.
+// An icon whose image is made only when a platform first asks to draw it: an offscreen
+// or minimal platform never does. For "NAME.png" it is made from the raw pixels the
+// build put beside it, "NAME.rgba", with no image reader; else from the file.
 QIcon LazyIcon(const QString& path);
 
 // Takes the window's icon off until its first frame has been painted and flushed, then
