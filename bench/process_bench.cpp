@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
                      "[--ui EXE] [--rounds N] [--check]\n");
         return 2;
     }
-    const int rounds = std::atoi(Option(argc, argv, "--rounds", "61").c_str());
+    const int rounds = std::atoi(Option(argc, argv, "--rounds", "101").c_str());
     Goals goals;
     StartUp(goals, w, "offscreen", {"QT_QPA_PLATFORM=offscreen"}, rounds);
     const Xvfb x = StartXvfb();
