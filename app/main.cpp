@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/form1.h"
+#include "ui/lazy_icon.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     // No application display name: X11 would append it to every window title.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrane.Kestrane"));
     kestrane::Form1 window;
+    kestrane::SetIconAfterFirstFrame(&window);
     window.show();
     return app.exec();
 }

@@ -1,29 +1,35 @@
-// The core's speed next to anchors measured in the same run: Eigen's 4×4 product,
-// std::from_chars, and the same code on a smaller input. Prints each ratio with its goal.
-#include <benchmark/benchmark.h>
-
+// The core's speed next to anchors measured in the same run, in interleaved rounds:
+// Eigen's 4×4 product, std::from_chars, and the same code on a smaller input. Prints
+// each ratio with its spread and goal; with --check, exits non-zero on a miss.
 #include <Eigen/Dense>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "allocation_counter.h"
+#include "bench/interleave.h"
 #include "engine/axis.h"
 #include "engine/composition.h"
 #include "engine/elementary.h"
 #include "history/undo_ring.h"
 #include "text/matrix_text.h"
+#include "text/statement_reader.h"
 #include "text/stod.h"
 
 namespace kestrane {
 namespace {
 
-State& Fresh() {
-    static State s;
-    s = State{};
+using bench::Goals;
+using bench::Interleave;
+using bench::Keep;
+
+int rounds = 101;
+
+State Fresh() {
+    State s{};
     SetIdentity(s);
     return s;
 }
@@ -33,110 +39,178 @@ void SetGentleStep(State& s) {
     s.StepMatrix = {{{0.999, 0.01, -0.02, 0}, {-0.01, 1.001, 0.003, 0}, {0.02, -0.003, 0.998, 0}, {0.1, 0.2, 0.3, 1}}};
 }
 
-void BM_MatrixMultiply(benchmark::State& st) {
-    State& s = Fresh();
+// Each product starts from the one before, as Eigen's does: the time of one product
+// while the next waits for it.
+void MatrixFigures(Goals& goals) {
+    State s = Fresh();
     SetGentleStep(s);
-    for (auto _ : st) {
-        MatrixMultiply(s);
-        benchmark::DoNotOptimize(s.CurrentMatrix);
-        if (s.CurrentMatrix[3][0] > 1e6) SetIdentity(s);
-    }
-}
-BENCHMARK(BM_MatrixMultiply);
-
-void BM_EigenMatrix4dProduct(benchmark::State& st) {
     Eigen::Matrix4d current = Eigen::Matrix4d::Identity();
     Eigen::Matrix4d step;
     step << 0.999, 0.01, -0.02, 0, -0.01, 1.001, 0.003, 0, 0.02, -0.003, 0.998, 0, 0.1, 0.2, 0.3, 1;
-    for (auto _ : st) {
-        current = current * step;
-        benchmark::DoNotOptimize(current.data());
-        if (current(3, 0) > 1e6) current.setIdentity();
+    const auto r = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) {
+                MatrixMultiply(s);
+                Keep(s.CurrentMatrix);
+                if (s.CurrentMatrix[3][0] > 1e6) SetIdentity(s);
+            }
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) {
+                current = current * step;
+                Keep(current);
+                if (current(3, 0) > 1e6) current.setIdentity();
+            }
+        },
+        rounds);
+    goals.Ratio("MatrixMultiply / Eigen product, each after the last", r.ratio, 1.0);
+    Goals::Value("  MatrixMultiply", r.a, 1e9, "ns");
+    Goals::Value("  Eigen Matrix4d product", r.b, 1e9, "ns");
+
+    // Eight matrices in turn, so that a product need not wait for the one before: the
+    // time of one product when the processor may overlap them.
+    constexpr int kApart = 8;
+    static State states[kApart];
+    Eigen::Matrix4d currents[kApart];
+    for (int k = 0; k < kApart; ++k) {
+        states[k] = Fresh();
+        SetGentleStep(states[k]);
+        currents[k].setIdentity();
     }
+    const auto apart = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) {
+                State& t = states[k % kApart];
+                MatrixMultiply(t);
+                Keep(t.CurrentMatrix);
+                if (t.CurrentMatrix[3][0] > 1e6) SetIdentity(t);
+            }
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) {
+                Eigen::Matrix4d& c = currents[k % kApart];
+                c = c * step;
+                Keep(c);
+                if (c(3, 0) > 1e6) c.setIdentity();
+            }
+        },
+        rounds);
+    goals.Ratio("MatrixMultiply / Eigen product, eight side by side", apart.ratio, 1.0);
+    Goals::Value("  MatrixMultiply", apart.a, 1e9, "ns");
+    Goals::Value("  Eigen Matrix4d product", apart.b, 1e9, "ns");
 }
-BENCHMARK(BM_EigenMatrix4dProduct);
 
 template <void (*Apply)(State&)>
-void BM_Compose(benchmark::State& st) {
-    State& s = Fresh();
-    for (auto _ : st) {
-        s.pass00 = 1.0001, s.pass01 = 0.9999, s.pass02 = 1.00005, s.pass03 = 0.001;
-        Apply(s);
-        benchmark::DoNotOptimize(s.CurrentMatrix);
-        if (!IsFinite(s.CurrentMatrix) || s.CurrentMatrix[0][0] > 1e6) SetIdentity(s);
-    }
+void ApplyFigure(const char* name) {
+    State s = Fresh();
+    auto apply = [&](long n) {
+        for (long k = 0; k < n; ++k) {
+            s.pass00 = 1.0001, s.pass01 = 0.9999, s.pass02 = 1.00005, s.pass03 = 0.001;
+            Apply(s);
+            Keep(s.CurrentMatrix);
+            if (!IsFinite(s.CurrentMatrix) || s.CurrentMatrix[0][0] > 1e6) SetIdentity(s);
+        }
+    };
+    State p = Fresh();
+    SetGentleStep(p);
+    auto product = [&](long n) {
+        for (long k = 0; k < n; ++k) {
+            MatrixMultiply(p);
+            Keep(p.CurrentMatrix);
+            if (p.CurrentMatrix[3][0] > 1e6) SetIdentity(p);
+        }
+    };
+    const auto r = Interleave(apply, product, 31, 1e-3);
+    Goals::Value(std::string(name) + " (products' worth)", r.ratio, 1, "x");
 }
 template <bool (*Apply)(State&)>
 void Discard(State& s) {
     Apply(s);
 }
-BENCHMARK(BM_Compose<ApplyScale>)->Name("BM_ApplyScale");
-BENCHMARK(BM_Compose<ApplyTranslate>)->Name("BM_ApplyTranslate");
-BENCHMARK(BM_Compose<ApplyShearXY>)->Name("BM_ApplyShearXY");
-BENCHMARK(BM_Compose<ApplyRotate>)->Name("BM_ApplyRotate");
-BENCHMARK(BM_Compose<ApplyMatrix>)->Name("BM_ApplyMatrix");
-BENCHMARK(BM_Compose<Discard<ApplyAxisScale>>)->Name("BM_ApplyAxisScale");
-BENCHMARK(BM_Compose<Discard<ApplyAxisRotate>>)->Name("BM_ApplyAxisRotate");
-BENCHMARK(BM_Compose<SnapToInteger>)->Name("BM_SnapToInteger");
 
-// Twelve element texts as a copied matrix holds them.
-const std::vector<std::string> kElementTexts = {" 0.866025403784",
-                                                " 0",
-                                                "-0.5",
-                                                " 0.171010071663",
-                                                " 0.939692620786",
-                                                " 0.296198132726",
-                                                " 0.469846310393",
-                                                "-0.342020143326",
-                                                " 0.813797681349",
-                                                " 12.5",
-                                                " -3.25",
-                                                " 1000"};
+// Element texts as the program meets them: Copy writes twelve decimals at most, the
+// grid shows exponents below 1e-5 and from 1e15 on.
+const std::vector<std::string> kExponentTexts = {" 1.5e-07",
+                                                 "-2.5e-12",
+                                                 " 6.02e+23",
+                                                 " 1e+20",
+                                                 "-7.5e+15",
+                                                 " 1.23456789012345e-06",
+                                                 " 9.99999999999999e-06",
+                                                 "-1.11022302462516e-16",
+                                                 " 3.5E+17",
+                                                 " 2e-300",
+                                                 "-4.94065645841247e-308",
+                                                 " 1.7e+308"};
+const std::vector<std::string> kMixedTexts = {" 0.866025403784",
+                                              " 0",
+                                              "-0.5",
+                                              " 0.171010071663",
+                                              " 0.939692620786",
+                                              "-0.342020143326",
+                                              " 12.5",
+                                              " -3.25",
+                                              " 1000",
+                                              " 1.5e-07",
+                                              "-2.5e-12",
+                                              " 0.000000000002",
+                                              " 1",
+                                              "-1",
+                                              " 0.707106781187",
+                                              " 6.02e+23"};
 
-void BM_StoD(benchmark::State& st) {
-    for (auto _ : st)
-        for (const std::string& t : kElementTexts) benchmark::DoNotOptimize(StoD(t));
+// std::from_chars takes no leading blank: it starts where the caller has skipped them.
+std::vector<std::string_view> WithoutBlanks(const std::vector<std::string>& texts) {
+    std::vector<std::string_view> v;
+    for (const std::string& t : texts) {
+        std::string_view s = t;
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        v.push_back(s);
+    }
+    return v;
 }
-BENCHMARK(BM_StoD);
 
-void BM_FromChars(benchmark::State& st) {
-    // from_chars takes no leading blank; start after it, as a caller would have to.
-    for (auto _ : st)
-        for (const std::string& t : kElementTexts) {
-            double v = 0;
-            std::from_chars(t.data() + 1, t.data() + t.size(), v);
-            benchmark::DoNotOptimize(v);
+void StoDFigure(Goals& goals, const char* what, const std::vector<std::string>& texts, double goal) {
+    const std::vector<std::string_view> bare = WithoutBlanks(texts);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        double v = 0;
+        std::from_chars(bare[k].data(), bare[k].data() + bare[k].size(), v);
+        if (v != StoD(texts[k]) && std::abs(v / StoD(texts[k]) - 1) > 1e-15) {
+            std::fprintf(stderr, "core_bench: \"%s\" reads %.17g, from_chars %.17g\n", texts[k].c_str(), StoD(texts[k]),
+                         v);
         }
+    }
+    const auto r = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k)
+                for (const std::string& t : texts) Keep(StoD(t));
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k)
+                for (std::string_view t : bare) {
+                    double v = 0;
+                    std::from_chars(t.data(), t.data() + t.size(), v);
+                    Keep(v);
+                }
+        },
+        rounds);
+    goals.Ratio(what, r.ratio, goal);
+    Goals::Value("  StoD, per text", r.a, 1e9 / double(texts.size()), "ns");
+    Goals::Value("  from_chars, per text", r.b, 1e9 / double(texts.size()), "ns");
 }
-BENCHMARK(BM_FromChars);
 
 Matrix SampleMatrix() {
     Matrix m{};
-    for (int k = 0; k < 12; ++k) m[k / 3][k % 3] = StoD(kElementTexts[k]);
+    for (int k = 0; k < 12; ++k) m[k / 3][k % 3] = StoD(kMixedTexts[k]);
     m[3][3] = 1;
     return m;
 }
-
-void BM_WriteMatrixText(benchmark::State& st) {
-    const Matrix m = SampleMatrix();
-    for (auto _ : st) benchmark::DoNotOptimize(MatrixText(m));
-}
-BENCHMARK(BM_WriteMatrixText);
-
-void BM_ReadMatrixText(benchmark::State& st) {
-    const std::string text = MatrixText(SampleMatrix());
-    for (auto _ : st) benchmark::DoNotOptimize(ReadMatrixText(text));
-}
-BENCHMARK(BM_ReadMatrixText);
 
 // Texts of the given size: twelve long element texts, or a short matrix with junk after it.
 std::string LongElements(std::size_t size) {
     std::string text = "matrix <";
     const std::size_t each = size / 12;
-    for (int k = 0; k < 12; ++k) {
-        std::string element = "1" + std::string(each - 3, ' ') + "5";
-        text += element + (k < 11 ? "," : ">");
-    }
+    for (int k = 0; k < 12; ++k) text += "1" + std::string(each - 3, ' ') + "5" + (k < 11 ? "," : ">");
     return text;
 }
 std::string LongJunk(std::size_t size) {
@@ -145,96 +219,127 @@ std::string LongJunk(std::size_t size) {
     return text;
 }
 
-void BM_ReadLongElements(benchmark::State& st) {
-    const std::string text = LongElements(st.range(0));
-    for (auto _ : st) benchmark::DoNotOptimize(ReadMatrixText(text));
-    st.SetBytesProcessed(st.iterations() * text.size());
+template <class Read>
+bench::Paired Growth(const std::string& large, const std::string& small, Read read) {
+    return Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) read(large);
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) read(small);
+        },
+        31, 20e-3);
 }
-BENCHMARK(BM_ReadLongElements)->Arg(64 << 10)->Arg(1 << 20);
 
-void BM_ReadLongJunk(benchmark::State& st) {
-    const std::string text = LongJunk(st.range(0));
-    for (auto _ : st) benchmark::DoNotOptimize(ReadMatrixText(text));
+void TextFigures(Goals& goals) {
+    const Matrix m = SampleMatrix();
+    const std::string text = MatrixText(m);
+    const auto rw = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(MatrixText(m));
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(ReadMatrixText(text));
+        },
+        31, 1e-3);
+    Goals::Value("writing the matrix text", rw.a, 1e9, "ns");
+    Goals::Value("reading the matrix text", rw.b, 1e9, "ns");
+    auto read = [](const std::string& t) { Keep(ReadMatrixText(t)); };
+    goals.Ratio("read long elements: 1 MiB / 64 KiB", Growth(LongElements(1 << 20), LongElements(64 << 10), read).ratio,
+                20);
+    goals.Ratio("read long junk: 1 MiB / 64 KiB", Growth(LongJunk(1 << 20), LongJunk(64 << 10), read).ratio, 20);
 }
-BENCHMARK(BM_ReadLongJunk)->Arg(64 << 10)->Arg(1 << 20);
 
-// The ring after 0 or 100,000 earlier changes: the cost must not grow.
-void BM_UndoAddFullRing(benchmark::State& st) {
-    State& s = Fresh();
-    for (long k = 0; k < st.range(0); ++k) UndoAdd(s);
-    for (int k = 0; k < 60; ++k) UndoAdd(s);
-    const long before = testing::allocations;
-    for (auto _ : st) {
-        UndoAdd(s);
-        benchmark::DoNotOptimize(s.UndoPtr);
+// A text of statements, `size` bytes or a little more, of every kind the reader knows.
+std::string StatementText(std::size_t size) {
+    const std::string block =
+        "translate <1.5, -2, 0.25>\n"
+        "rotate <0, 90, 0>\n"
+        "scale 2 /* then back */ scale 0.5\n"
+        "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0, -0.5>\n"
+        "transform { rotate <10, 20, 30> translate <1, 2, 3> inverse }\n"
+        "rotate x * degrees(pi / 6) translate -y * sqrt(2) // a comment\n"
+        "scale <1, 0.5, 2> scale <1, 2, 0.5>\n";
+    std::string text;
+    while (text.size() < size) text += block;
+    return text;
+}
+
+void StatementFigures(Goals& goals) {
+    const StatementReading probe = ReadStatements("translate <1, 2, 3>");
+    if (!probe.ok()) {
+        Goals::NotBuilt("statement reader", ErrorText(*probe.error));
+        return;
     }
-    st.counters["allocations"] = double(testing::allocations - before);
-}
-BENCHMARK(BM_UndoAddFullRing)->Arg(0)->Arg(100000);
-
-void BM_UndoRedo(benchmark::State& st) {
-    State& s = Fresh();
-    for (long k = 0; k < st.range(0) + 60; ++k) UndoAdd(s);
-    const long before = testing::allocations;
-    for (auto _ : st) {
-        benchmark::DoNotOptimize(UndoRestore(s));
-        benchmark::DoNotOptimize(RedoRestore(s));
+    const std::string large = StatementText(1 << 20), small = StatementText(64 << 10);
+    if (!ReadStatements(large).ok()) {
+        std::printf("  statement reader: the benchmark text does not read: %s\n",
+                    ErrorText(*ReadStatements(large).error).c_str());
+        goals.Miss();
+        return;
     }
-    st.counters["allocations"] = double(testing::allocations - before);
+    const auto r = Growth(large, small, [](const std::string& t) { Keep(ReadStatements(t)); });
+    bench::Spread mbs = r.a;
+    for (double* x : {&mbs.median, &mbs.q1, &mbs.q3, &mbs.min, &mbs.max}) *x = double(large.size()) / *x / 1e6;
+    std::swap(mbs.q1, mbs.q3), std::swap(mbs.min, mbs.max);
+    Goals::Value("statement reader, 1 MiB of statements", mbs, 1, "MB/s");
+    goals.Ratio("statement reader: 1 MiB / 64 KiB", r.ratio, 20);
 }
-BENCHMARK(BM_UndoRedo)->Arg(0)->Arg(100000);
 
-// Collects every run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the median stands for the benchmark; it is reported last.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            const std::string name = r.run_name.str();
-            times[name] = r.GetAdjustedRealTime();
-            for (const auto& [counter, value] : r.counters)
-                if (counter == "allocations") allocationCount[name] = value.value;
-        }
-    }
-    std::map<std::string, double> times, allocationCount;
-};
-
-int Report(const RatioReporter& r) {
-    int missed = 0;
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b, double goal) {
-        const auto ia = r.times.find(a), ib = r.times.find(b);
-        if (ia == r.times.end() || ib == r.times.end()) return;
-        const double x = ia->second / ib->second;
-        const bool met = x <= goal;
-        missed += !met;
-        std::printf("%-44s %8.3f  (goal <= %g)  %s\n", what, x, goal, met ? "met" : "MISSED");
+// The ring after 0 and after 100,000 earlier changes, in turn: the cost must not grow.
+void HistoryFigures(Goals& goals) {
+    State fresh = Fresh(), worn = Fresh();
+    for (long k = 0; k < 100000; ++k) UndoAdd(worn);
+    for (int k = 0; k < 60; ++k) UndoAdd(fresh), UndoAdd(worn);
+    auto add = [](State& s) {
+        return [&s](long n) {
+            for (long k = 0; k < n; ++k) {
+                UndoAdd(s);
+                Keep(s.UndoPtr);
+            }
+        };
     };
-    std::printf("\nratios, each against its anchor in this run\n");
-    ratio("MatrixMultiply / Eigen Matrix4d product", "BM_MatrixMultiply", "BM_EigenMatrix4dProduct", 1.0);
-    ratio("StoD / from_chars (12 element texts)", "BM_StoD", "BM_FromChars", 1.0);
-    ratio("read long elements: 1 MiB / 64 KiB", "BM_ReadLongElements/1048576", "BM_ReadLongElements/65536", 20);
-    ratio("read long junk: 1 MiB / 64 KiB", "BM_ReadLongJunk/1048576", "BM_ReadLongJunk/65536", 20);
-    ratio("UndoAdd full ring: after 100,000 / fresh", "BM_UndoAddFullRing/100000", "BM_UndoAddFullRing/0", 1.5);
-    ratio("Undo+Redo: after 100,000 / fresh", "BM_UndoRedo/100000", "BM_UndoRedo/0", 1.5);
-    for (const auto& [name, count] : r.allocationCount) {
-        std::printf("%-44s %8.0f  (goal 0)  %s\n", ("allocations in " + name).c_str(), count,
-                    count == 0 ? "met" : "MISSED");
-        missed += count != 0;
+    goals.Ratio("UndoAdd, ring full: after 100,000 / fresh", Interleave(add(worn), add(fresh), 31, 1e-3).ratio, 1.5);
+    auto undoRedo = [](State& s) {
+        return [&s](long n) {
+            for (long k = 0; k < n; ++k) {
+                Keep(UndoRestore(s));
+                Keep(RedoRestore(s));
+            }
+        };
+    };
+    goals.Ratio("Undo + Redo: after 100,000 / fresh", Interleave(undoRedo(worn), undoRedo(fresh), 31, 1e-3).ratio, 1.5);
+    const long before = testing::allocations;
+    for (int k = 0; k < 1000; ++k) {
+        UndoAdd(worn), UndoAdd(fresh);
+        Keep(UndoRestore(worn)), Keep(RedoRestore(worn));
     }
-    return missed;
+    goals.Count("heap allocations in 1000 × (UndoAdd, Undo, Redo)", double(testing::allocations - before), 0);
 }
 
 }  // namespace
 }  // namespace kestrane
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    kestrane::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const int missed = kestrane::Report(reporter);
-    benchmark::Shutdown();
-    std::printf("%d goal(s) missed\n", missed);
-    return 0;
+    using namespace kestrane;
+    for (int k = 1; k + 1 < argc; ++k)
+        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    bench::Goals goals;
+    std::printf("core, median of %d interleaved rounds [quartiles] extremes\n", rounds);
+    MatrixFigures(goals);
+    StoDFigure(goals, "StoD / from_chars, texts with an exponent", kExponentTexts, 1.0);
+    StoDFigure(goals, "StoD / from_chars, a realistic mix", kMixedTexts, 0.8);
+    std::printf("  one command's step and product, in products' time:\n");
+    ApplyFigure<ApplyScale>("  ApplyScale");
+    ApplyFigure<ApplyTranslate>("  ApplyTranslate");
+    ApplyFigure<ApplyShearXY>("  ApplyShearXY");
+    ApplyFigure<ApplyRotate>("  ApplyRotate");
+    ApplyFigure<ApplyMatrix>("  ApplyMatrix");
+    ApplyFigure<Discard<ApplyAxisScale>>("  ApplyAxisScale");
+    ApplyFigure<Discard<ApplyAxisRotate>>("  ApplyAxisRotate");
+    ApplyFigure<SnapToInteger>("  SnapToInteger");
+    TextFigures(goals);
+    StatementFigures(goals);
+    HistoryFigures(goals);
+    return bench::Finish(goals, bench::CheckRequested(argc, argv));
 }

@@ -84,9 +84,10 @@ TEST(StoDLimits, BeyondTheDoubleRange) {
     }
 }
 
-// Plain numbers are read in one pass; any other character sends the text through the
-// general reading, which must give the same bits. An "x" is skipped by both.
-TEST(StoD, PlainNumbersReadAsTheGeneralReadingDoes) {
+// Plain numbers, with or without an exponent, are read in one pass; any other character
+// sends the text through the general reading, which must give the same bits. An "x" is
+// skipped by both.
+TEST(StoD, CommonNumbersReadAsTheGeneralReadingDoes) {
     std::mt19937_64 random(20261222);
     auto digits = [&](int count) {
         std::string d;
@@ -98,6 +99,12 @@ TEST(StoD, PlainNumbersReadAsTheGeneralReadingDoes) {
         if (random() % 2) text += '-';
         text += digits(random() % 18);
         if (random() % 4) text += "." + digits(random() % 25);
+        if (random() % 2) {
+            text += "eE"[random() % 2];
+            if (const int sign = int(random() % 3)) text += "-+"[sign - 1];
+            // Mostly within the double range, sometimes far beyond it.
+            text += digits(1 + random() % (random() % 8 ? 3 : 6));
+        }
         text += std::string(random() % 2, ' ');
         const double plain = StoD(text);
         const double general = StoD(text + "x");

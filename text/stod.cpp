@@ -1,5 +1,6 @@
 #include "text/stod.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -54,12 +55,18 @@ double AddFractionDigit(double R, int d, std::size_t n) {
 // Integers below 2^53: every partial sum of their digits' place values is exact.
 constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
 
-// The common shape of a number, [blanks][-]digits[.digits][blanks], read in one pass
-// with the same operations as the general reading: the integer part's digits sum
-// exactly in any order below 2^53, so it is taken as a whole number; the fraction's
-// terms are then added left to right from 0.1 on as always. Returns false, having
-// read nothing, for any other text.
-bool ReadPlainNumber(std::string_view text, double& result) {
+// Exponents beyond any double stop growing here; 10^9999 is infinite all the same.
+constexpr double kExponentCap = 9999;
+constexpr std::uint32_t kExponentDigitsCap = 9999;
+
+// The common shapes of a number, [blanks][-]digits[.digits][(e|E)[-|+]digits][blanks],
+// read in one pass with the same operations as the general reading: the integer part's
+// digits sum exactly in any order below 2^53, so it is taken as a whole number; the
+// fraction's terms are then added left to right from 0.1 on as always; the exponent,
+// capped where the general reading caps it, picks the same place value F, and the
+// result is the same R × F or R × (1 / F). Returns false, having read nothing, for any
+// other text.
+bool ReadCommonNumber(std::string_view text, double& result) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end && *p == ' ') ++p;
@@ -67,22 +74,43 @@ bool ReadPlainNumber(std::string_view text, double& result) {
     if (negative) ++p;
     std::uint64_t whole = 0;
     for (; p != end && IsDigit(*p); ++p) {
-        whole = whole * 10 + DigitValue(*p);
+        whole = whole * 10 + static_cast<std::uint64_t>(DigitValue(*p));
         if (whole >= kExactIntegerLimit) return false;
     }
     double R = static_cast<double>(whole);
     if (p != end && *p == '.') {
-        std::size_t n = 0;
-        for (++p; p != end && IsDigit(*p); ++p, ++n) R = AddFractionDigit(R, DigitValue(*p), n);
+        ++p;
+        // Digits beyond the last place value add nothing; they are only passed over.
+        const char* const last = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), kTenthsCount);
+        for (const double* place = kTenths.data(); p != last && IsDigit(*p); ++p, ++place)
+            if (const int d = DigitValue(*p)) R = d * *place + R;
+        while (p != end && IsDigit(*p)) ++p;
+    }
+    bool scaled = false, divided = false;
+    std::uint32_t exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        divided = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        if (p == end || !IsDigit(*p)) return false;
+        for (; p != end && IsDigit(*p); ++p) {
+            exponent = exponent * 10 + static_cast<std::uint32_t>(DigitValue(*p));
+            if (exponent > kExponentDigitsCap) exponent = kExponentDigitsCap;
+        }
+        scaled = true;
     }
     while (p != end && *p == ' ') ++p;
     if (p != end) return false;
-    result = negative ? R * (-1.0) : R;
+    if (negative) R = R * (-1.0);
+    // As in the general reading, a zero mantissa stays zero whatever the exponent.
+    if (scaled && R != 0) {
+        double F = Tens(exponent);
+        if (divided) F = 1.0 / F;
+        R = R * F;
+    }
+    result = R;
     return true;
 }
-
-// Exponents beyond any double stop growing here; 10^9999 is infinite all the same.
-constexpr double kExponentCap = 9999;
 
 }  // namespace
 
@@ -90,7 +118,7 @@ constexpr double kExponentCap = 9999;
 double StoD(std::string_view text) {
     const std::size_t L = text.size();
     if (L == 0) return 0;
-    if (double plain; ReadPlainNumber(text, plain)) return plain;
+    if (double common; ReadCommonNumber(text, common)) return common;
     auto at = [&](std::size_t p) { return text[p - 1]; };
 
     // One scan for the last point, the last marker, and the minus signs before the

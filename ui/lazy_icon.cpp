@@ -1,11 +1,38 @@
 #include "ui/lazy_icon.h"
 
+#include <QEvent>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QResource>
+#include <QTimer>
+#include <QWidget>
 
 namespace kestrane {
 
 namespace {
+
+// The pixels of "NAME.png" as the build laid them out in "NAME.rgba" (the width and the
+// height, four bytes each, little-endian, then premultiplied RGBA rows), or a null
+// pixmap. Taking them needs no image reader, so no image plugin is looked for or loaded.
+QPixmap RawPixels(const QString& path) {
+    if (!path.endsWith(QLatin1String(".png"))) return {};
+    const QResource resource(path.chopped(4) + QLatin1String(".rgba"));
+    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    if (bytes.size() < 8) return {};
+    auto number = [&](int at) {
+        quint32 n = 0;
+        for (int k = 3; k >= 0; --k) n = (n << 8) | quint8(bytes[at + k]);
+        return n;
+    };
+    const quint32 width = number(0), height = number(4);
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 || qsizetype(8 + 4 * width * height) != bytes.size())
+        return {};
+    const QImage image(reinterpret_cast<const uchar*>(bytes.constData()) + 8, int(width), int(height), int(4 * width),
+                       QImage::Format_RGBA8888_Premultiplied);
+    return QPixmap::fromImage(image.copy());
+}
 
 class LazyIconEngine : public QIconEngine {
   public:
@@ -28,7 +55,10 @@ class LazyIconEngine : public QIconEngine {
 
   private:
     const QIcon& Loaded() {
-        if (loaded_.isNull()) loaded_ = QIcon(path_);
+        if (loaded_.isNull()) {
+            const QPixmap pixels = RawPixels(path_);
+            loaded_ = pixels.isNull() ? QIcon(path_) : QIcon(pixels);
+        }
         return loaded_;
     }
 
@@ -36,7 +66,36 @@ class LazyIconEngine : public QIconEngine {
     QIcon loaded_;
 };
 
+// Watches the window for its first paint. The frame is flushed as soon as the paint
+// returns, before the event loop runs the zero timer posted here.
+class IconAfterFirstFrame : public QObject {
+  public:
+    IconAfterFirstFrame(QWidget* window, QIcon icon) : QObject(window), icon_(std::move(icon)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !posted_) {
+            posted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                static_cast<QWidget*>(parent())->setWindowIcon(icon_);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QIcon icon_;
+    bool posted_ = false;
+};
+
 }  // namespace
+
+void SetIconAfterFirstFrame(QWidget* window) {
+    new IconAfterFirstFrame(window, window->windowIcon());
+    window->setWindowIcon(QIcon());
+}
 
 QIcon LazyIcon(const QString& path) { return QIcon(new LazyIconEngine(path)); }
 
