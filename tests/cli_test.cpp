@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/composition.h"
@@ -437,6 +437,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "kestrane-cli: unknown form 'nosuch' (export --list names them)"},
         UsageCase{{"export", "--list", "numpy"}, "kestrane-cli: --list takes no operand, but got 'numpy'"}));
 
+// "kestrane-cli: LINE:COLUMN: message" and one line break, nothing else.
+bool HasErrorShape(std::string_view err) {
+    constexpr std::string_view kPrefix = "kestrane-cli: ";
+    if (!err.starts_with(kPrefix) || !err.ends_with('\n')) return false;
+    err.remove_prefix(kPrefix.size());
+    err.remove_suffix(1);
+    for (const char separator : {':', ':'}) {
+        const std::size_t digits = err.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string_view::npos || err[digits] != separator) return false;
+        err.remove_prefix(digits + 1);
+    }
+    return err.size() > 1 && err[0] == ' ' && err.find('\n') == std::string_view::npos;
+}
+
 // ---- a text that does not read ------------------------------------------------------
 
 // Whatever the command, the reader's first error with its line and column, nothing else.
@@ -444,7 +458,6 @@ TEST(ReadingErrors, GoToStandardErrorWithTheirPosition) {
     const std::vector<std::string> texts = {"frobnicate",      "translate <1, 2>",  "translate x\n  bogus 3",
                                             "scale <1, 0, 1>", "rotate <1, 2, 3",   "transform { translate x",
                                             "translate 1/0",   "matrix < 1, 2, 3>", "translate x scale"};
-    const std::regex shape(R"(kestrane-cli: [0-9]+:[0-9]+: [^\n]+\n)");
     for (const std::string& text : texts) {
         const StatementReading reading = ReadStatements(text);
         ASSERT_FALSE(reading.ok()) << text;
@@ -459,7 +472,7 @@ TEST(ReadingErrors, GoToStandardErrorWithTheirPosition) {
             EXPECT_EQ(r.status, 1) << args[0] << " " << text;
             EXPECT_EQ(r.out, "") << args[0] << " " << text;
             EXPECT_EQ(r.err, expected) << args[0] << " " << text;
-            EXPECT_TRUE(std::regex_match(r.err, shape)) << r.err;
+            EXPECT_TRUE(HasErrorShape(r.err)) << r.err;
         }
     }
 }
@@ -484,12 +497,11 @@ TEST(StandardInput, BinaryBytesAreAnErrorNotACrash) {
     std::string bytes;
     for (int round = 0; round < 64; ++round)
         for (int b = 0; b < 256; ++b) bytes += static_cast<char>((b * 37 + round) & 0xff);
-    const std::regex shape(R"(kestrane-cli: [0-9]+:[0-9]+: [^\n]+\n)");
     for (const std::string& input : {bytes, std::string("translate x\0y", 13), std::string(100000, '(')}) {
         const Result r = RunCli({"compose"}, input);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(std::regex_match(r.err, shape)) << r.err.substr(0, 200);
+        EXPECT_TRUE(HasErrorShape(r.err)) << r.err.substr(0, 200);
     }
     const Result nested = RunCli({"compose"}, std::string(100000, '{'));
     EXPECT_EQ(nested.status, 1);
