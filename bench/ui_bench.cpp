@@ -164,7 +164,10 @@ void DialogFigures(Goals& goals, int rounds) {
 // The same strokes the preview makes, from points worked out beforehand.
 class BareLines {
   public:
-    BareLines(const Matrix& m, const Camera& camera, QString caption) : caption_(std::move(caption)) {
+    BareLines(const Matrix& m, const Camera& camera, QString caption, const QPalette& palette)
+        : caption_(std::move(caption)),
+          background_(palette.color(QPalette::Base)),
+          ink_(palette.color(QPalette::Text)) {
         const auto corners = UnitCubeCorners();
         constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -185,24 +188,28 @@ class BareLines {
     QImage render(QSize size) const {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        painter.fillRect(QRect(QPoint(0, 0), size), background_);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor* colors = PreviewWindow::kAxisColors;
+        const QColor colors[3] = {PreviewWindow::AxisColor(0, background_), PreviewWindow::AxisColor(1, background_),
+                                  PreviewWindow::AxisColor(2, background_)};
+        auto faint = [&](QColor color, int alpha) {
+            color.setAlpha(alpha);
+            return color;
+        };
         auto axes = [&](const Side& s, int alpha, double width, Qt::PenStyle style) {
             for (int a = 0; a < 3; ++a) {
-                QColor color = colors[a];
-                color.setAlpha(alpha);
+                const QColor color = faint(colors[a], alpha);
                 painter.setPen(QPen(color, width, style, Qt::RoundCap));
                 painter.drawLine(s.origin, s.tips[a]);
             }
         };
-        painter.setPen(QPen(QColor(0, 0, 0, 50), 1, Qt::DashLine));
+        painter.setPen(QPen(faint(ink_, 50), 1, Qt::DashLine));
         for (const QLineF& l : sides_[0].edges) painter.drawLine(l);
         axes(sides_[0], 70, 1.5, Qt::DashLine);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 60));
+        painter.setBrush(faint(ink_, 60));
         painter.drawEllipse(sides_[0].origin, 3.0, 3.0);
-        painter.setPen(QPen(QColor(60, 60, 60), 1.5));
+        painter.setPen(QPen(faint(ink_, 200), 1.5));
         for (const QLineF& l : sides_[1].edges) painter.drawLine(l);
         axes(sides_[1], 255, 2.5, Qt::SolidLine);
         QFont font = painter.font();
@@ -217,13 +224,13 @@ class BareLines {
             painter.drawText(sides_[1].tips[a] + QPointF(7, -7), QString::fromLatin1(names[a]));
         }
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
+        painter.setBrush(ink_);
         painter.drawEllipse(sides_[1].origin, 3.5, 3.5);
         font.setBold(false);
-        font.setPointSizeF(font.pointSizeF() * 0.9);
         painter.setFont(font);
-        painter.setPen(QColor(40, 40, 40));
-        painter.drawText(QRectF(8, 0, size.width() - 16, size.height() - 6), Qt::AlignBottom | Qt::AlignLeft, caption_);
+        painter.setPen(ink_);
+        painter.drawText(QRectF(8, 0, size.width() - 16, size.height() - 6),
+                         Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, caption_);
         return image;
     }
 
@@ -234,18 +241,18 @@ class BareLines {
     };
     std::vector<Side> sides_;
     QString caption_;
+    QColor background_, ink_;
 };
 
 void PreviewFigure(Goals& goals, int rounds) {
     State s{};
     s.CurrentMatrix = kIdentity;
-    s.pass00 = 30, s.pass01 = 45, s.pass02 = 10;
     s.pass00 = 30 * M_PI / 180, s.pass01 = 45 * M_PI / 180, s.pass02 = 10 * M_PI / 180;
     ApplyRotate(s);
     PreviewWindow preview(nullptr);
     preview.resize(1000, 1000);
     preview.setMatrix(s.CurrentMatrix, true);
-    const BareLines bare(s.CurrentMatrix, preview.camera(), preview.caption());
+    const BareLines bare(s.CurrentMatrix, preview.camera(), preview.caption(), preview.palette());
     const QSize size(1000, 1000);
     const auto r = bench::Interleave(
         [&](long n) {
