@@ -55,11 +55,19 @@ class BareDialog : public QDialog {
             if (f.label) (new QLabel(QString::fromUtf8(f.label), this))->setGeometry(8, f.place.y, 16, f.place.height);
             fields_.push_back(field);
         }
+        std::vector<QWidget*> buttons;
         for (auto [text, place] : {std::pair{"OK", c.ok}, std::pair{"Cancel", c.cancel}}) {
             auto* button = new QPushButton(QString::fromUtf8(text), this);
             button->setGeometry(ToQRect(place));
             button->setAutoDefault(false);
+            buttons.push_back(button);
         }
+        // The same tab order and first focus as the program's dialog: OK first, or the
+        // first field where the fields come first.
+        std::vector<QWidget*> order(fields_.begin(), fields_.end());
+        order.insert(c.fieldsFirst ? order.end() : order.begin(), buttons.begin(), buttons.end());
+        for (std::size_t k = 1; k < order.size(); ++k) setTabOrder(order[k - 1], order[k]);
+        order.front()->setFocus();
         move(184, 250);
     }
     void SetTexts(const CommandSpec& c) {
@@ -272,7 +280,7 @@ void PreviewFigure(Goals& goals, int rounds) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    int rounds = 15;
+    int rounds = 31;
     for (int k = 1; k + 1 < argc; ++k)
         if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
     kestrane::bench::Goals goals;
