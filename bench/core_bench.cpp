@@ -180,10 +180,12 @@ void StoDFigure(Goals& goals, const char* what, const std::vector<std::string>& 
                          v);
         }
     }
+    // Both sides walk a vector of views, so that the loops around the two readers match.
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
     const auto r = Interleave(
         [&](long n) {
             for (long k = 0; k < n; ++k)
-                for (const std::string& t : texts) Keep(StoD(t));
+                for (std::string_view t : views) Keep(StoD(t));
         },
         [&](long n) {
             for (long k = 0; k < n; ++k)
@@ -210,7 +212,12 @@ Matrix SampleMatrix() {
 std::string LongElements(std::size_t size) {
     std::string text = "matrix <";
     const std::size_t each = size / 12;
-    for (int k = 0; k < 12; ++k) text += "1" + std::string(each - 3, ' ') + "5" + (k < 11 ? "," : ">");
+    for (int k = 0; k < 12; ++k) {
+        text += '1';
+        text.append(each - 3, ' ');
+        text += '5';
+        text += k < 11 ? ',' : '>';
+    }
     return text;
 }
 std::string LongJunk(std::size_t size) {
