@@ -72,7 +72,10 @@ void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
+    // Without arguments there is nothing to answer: the window opens without a first,
+    // short-lived application object.
+    if (argc > 1)
+        if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
     qtMessageHandler = qInstallMessageHandler(StartUpMessage);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtMessageHandler);
