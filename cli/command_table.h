@@ -3,6 +3,7 @@
 // The tool's commands, one row each: how the command line names and shows it, which
 // operands and options it takes, and what it runs.
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -10,9 +11,10 @@
 #include <vector>
 
 #include "cli/outcome.h"
-#include "cli/point_image.h"
 
 namespace kestrane::cli {
+
+using Point = std::array<double, 3>;
 
 struct CommandSpec;
 

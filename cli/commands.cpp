@@ -14,6 +14,7 @@
 #include "text/matrix_text.h"
 #include "text/statement_reader.h"
 #include "text/statement_writer.h"
+#include "view/projection.h"
 
 namespace kestrane::cli {
 
@@ -92,12 +93,12 @@ void RunApply(const Invocation& invocation, const ReadInput& read, Outcome& outc
     const auto m = ComposedMatrix(invocation, read, outcome);
     if (!m) return;
     for (const Point& p : invocation.points) {
-        const Point image = PointImage(*m, p);
+        const Vec3 image = MapPoint(*m, {p[0], p[1], p[2]});
         const std::string x = ShortestText(p[0]), y = ShortestText(p[1]), z = ShortestText(p[2]);
         // Like a step that overflows: refused, not written as "inf" for a script to misread.
-        if (!std::isfinite(image[0]) || !std::isfinite(image[1]) || !std::isfinite(image[2]))
+        if (!std::isfinite(image.x) || !std::isfinite(image.y) || !std::isfinite(image.z))
             return Fail("the image of the point " + x + " " + y + " " + z + " is not finite", outcome);
-        Print(ShortestText(image[0]) + " " + ShortestText(image[1]) + " " + ShortestText(image[2]), outcome);
+        Print(ShortestText(image.x) + " " + ShortestText(image.y) + " " + ShortestText(image.z), outcome);
     }
 }
 
