@@ -16,7 +16,7 @@
 #include "engine/elementary.h"
 #include "history/undo_ring.h"
 #include "text/matrix_text.h"
-#include "text/statement_reader.h"
+#include "scene/statement_reader.h"
 #include "text/stod.h"
 
 namespace kestrane {

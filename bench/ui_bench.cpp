@@ -21,7 +21,7 @@
 #include "bench/flush_hook.h"
 #include "bench/interleave.h"
 #include "engine/elementary.h"
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 #include "ui/form1.h"
 #include "ui/preview_window.h"
 #include "ui/widget_style.h"

@@ -11,10 +11,10 @@
 
 #include "engine/composition.h"
 #include "history/undo_ring.h"
-#include "text/statement_reader.h"
-#include "text/statement_writer.h"
-#include "ui/command_table.h"
-#include "ui/protocol.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
+#include "commands/command_table.h"
+#include "commands/protocol.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "engine/composition.h"
 #include "text/matrix_text.h"
-#include "text/statement_reader.h"
-#include "ui/protocol.h"
+#include "scene/statement_reader.h"
+#include "commands/protocol.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/composition.h"
-#include "text/statement_reader.h"
+#include "scene/statement_reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/elementary.h"
 #include "matrix_helpers.h"
-#include "ui/protocol.h"
+#include "commands/protocol.h"
 
 namespace kestrane {
 namespace {

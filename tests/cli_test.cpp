@@ -25,8 +25,8 @@
 #include "text/display_text.h"
 #include "text/export_forms.h"
 #include "text/matrix_text.h"
-#include "text/statement_reader.h"
-#include "text/statement_writer.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include "engine/composition.h"
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
-#include "ui/command_table.h"
-#include "ui/protocol.h"
+#include "commands/command_table.h"
+#include "commands/protocol.h"
 
 namespace kestrane::testing {
 

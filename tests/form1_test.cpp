@@ -17,7 +17,7 @@
 #include "form1_fixture.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 
 namespace kestrane {
 namespace {

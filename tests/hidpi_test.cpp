@@ -12,7 +12,7 @@
 #include <QtTest/QTest>
 
 #include "form1_fixture.h"
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 #include "ui/form1.h"
 
 namespace kestrane {

@@ -12,7 +12,7 @@
 #include "command_runner.h"
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
-#include "ui/protocol.h"
+#include "commands/protocol.h"
 
 namespace kestrane {
 namespace {

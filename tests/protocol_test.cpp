@@ -1,4 +1,4 @@
-#include "ui/protocol.h"
+#include "commands/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/statement_reader.h"
+#include "scene/statement_reader.h"
 
 #include <gtest/gtest.h>
 

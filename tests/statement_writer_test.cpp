@@ -1,4 +1,4 @@
-#include "text/statement_writer.h"
+#include "scene/statement_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "command_runner.h"
 #include "engine/elementary.h"
-#include "text/statement_reader.h"
+#include "scene/statement_reader.h"
 
 namespace kestrane {
 namespace {

@@ -1,7 +1,7 @@
 #include "text/export_forms.h"
 
 #include "text/display_text.h"
-#include "text/statement_writer.h"
+#include "scene/statement_writer.h"
 
 namespace kestrane {
 

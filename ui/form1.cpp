@@ -18,11 +18,11 @@
 #include "history/undo_ring.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "text/statement_writer.h"
+#include "scene/statement_writer.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
-#include "ui/protocol.h"
+#include "commands/protocol.h"
 #include "ui/statements_dialog.h"
 #include "ui/widget_style.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/state.h"
 #include "text/export_forms.h"
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 
 class QAction;
 class QKeyEvent;

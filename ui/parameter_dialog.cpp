@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "ui/form1.h"
-#include "ui/protocol.h"
+#include "commands/protocol.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/state.h"
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 
 class QLineEdit;
 class QPushButton;

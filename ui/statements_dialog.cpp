@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "text/statement_reader.h"
+#include "scene/statement_reader.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 
 namespace kestrane {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/state.h"
-#include "ui/command_table.h"
+#include "commands/command_table.h"
 
 namespace kestrane {
 

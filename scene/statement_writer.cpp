@@ -1,4 +1,4 @@
-#include "text/statement_writer.h"
+#include "scene/statement_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/composition.h"
-#include "text/statement_reader.h"
+#include "scene/statement_reader.h"
 
 namespace kestrane {
 
