@@ -112,7 +112,8 @@ std::string UnknownCharacter(std::string_view rest) {
 // Splits the text into tokens, skipping blanks and comments, one token at a time.
 class Lexer {
   public:
-    explicit Lexer(std::string_view text) : text_(text) {}
+    Lexer(std::string_view text, int firstLine, int firstColumn)
+        : text_(text), line_(firstLine), firstLine_(firstLine), columnOffset_(static_cast<std::size_t>(firstColumn - 1)) {}
 
     // The next token, or false with `error` set.
     bool Next(Token& token, std::optional<StatementError>& error) {
@@ -186,7 +187,8 @@ class Lexer {
 
     static int Clamped(std::size_t n) { return n < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(n) : INT_MAX; }
 
-    Position Here() const { return {line_, Clamped(i_ - lineStart_ + 1)}; }
+    // Columns on the first line continue from where the text starts in its file.
+    Position Here() const { return {line_, Clamped(i_ - lineStart_ + 1 + (line_ == firstLine_ ? columnOffset_ : 0))}; }
 
     void Step() {
         if (text_[i_] == '\n') {
@@ -278,6 +280,8 @@ class Lexer {
     std::string_view text_;
     std::size_t i_ = 0;
     int line_ = 1;
+    int firstLine_ = 1;
+    std::size_t columnOffset_ = 0;
     std::size_t lineStart_ = 0;
 };
 
@@ -305,7 +309,8 @@ struct Block {
 
 class Reader {
   public:
-    explicit Reader(std::string_view text) : lexer_(text) {}
+    Reader(std::string_view text, const ReadOptions& options)
+        : lexer_(text, options.firstLine, options.firstColumn), clock_(options.clock) {}
 
     StatementReading Read() {
         StatementReading reading;
@@ -619,9 +624,11 @@ class Reader {
     bool Word(Value& v) {
         const Token word = token_;
         const std::string_view w = word.text;
-        if (w == "pi" || w == "x" || w == "y" || w == "z") {
+        if (w == "pi" || w == "clock" || w == "x" || w == "y" || w == "z") {
             if (w == "pi") {
                 v.v[0] = kPi;
+            } else if (w == "clock") {
+                v.v[0] = clock_;
             } else {
                 v.vector = true;
                 v.v[w[0] - 'x'] = 1;
@@ -664,15 +671,25 @@ class Reader {
     Token token_;
     std::optional<StatementError> error_;
     int depth_ = 0;
+    double clock_ = 0;
     State scratch_;  // the engine's own products compose every statement
 };
 
 }  // namespace
 
-StatementReading ReadStatements(std::string_view text) {
+StatementReading ReadStatements(std::string_view text) { return ReadStatements(text, ReadOptions{}); }
+
+StatementReading ReadStatements(std::string_view text, const ReadOptions& options) {
     // The reader holds a State for the engine's products: on the heap, not the caller's stack.
-    auto reader = std::make_unique<Reader>(text);
+    auto reader = std::make_unique<Reader>(text, options);
     return reader->Read();
+}
+
+StatementReading SceneSession::Read(std::string_view piece, int firstLine, int firstColumn) {
+    ReadOptions options = options_;
+    options.firstLine = firstLine;
+    options.firstColumn = firstColumn;
+    return ReadStatements(piece, options);
 }
 
 std::string ErrorText(const StatementError& error) {

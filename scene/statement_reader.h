@@ -7,7 +7,7 @@
 // the whole block its inverse. V is a vector expression or a float that stands for the
 // vector with that value three times. rotate turns by degrees about X, then Y, then Z,
 // as the Rotate command does, with the double nearest π. Expressions: decimal numbers
-// (read correctly rounded), pi, x, y, z, < f, f, f >, unary + and -, binary + - * / with
+// (read correctly rounded), pi, clock, x, y, z, < f, f, f >, unary + and -, binary + - * / with
 // the usual precedence, parentheses, sqrt sin cos tan abs radians degrees of a float.
 // Comments are // to the line's end and /* … */.
 
@@ -41,8 +41,30 @@ struct StatementReading {
     bool ok() const { return !error.has_value(); }
 };
 
+// What a reading depends on beyond the text.
+struct ReadOptions {
+    double clock = 0;  // the animation's time, the value of `clock`
+    // Where the text starts in a larger file (a scene file's run of statements), so that
+    // positions in errors are the file's.
+    int firstLine = 1;
+    int firstColumn = 1;
+};
+
 // Reads any text, of any length or bytes, in time linear in its length.
 StatementReading ReadStatements(std::string_view text);
+StatementReading ReadStatements(std::string_view text, const ReadOptions& options);
+
+// One scene file read piece by piece, in the file's order: each piece is read as
+// statements that start at the given line and column of the file.
+class SceneSession {
+  public:
+    explicit SceneSession(ReadOptions options = {}) : options_(options) {}
+
+    StatementReading Read(std::string_view piece, int firstLine, int firstColumn);
+
+  private:
+    ReadOptions options_;
+};
 
 // "LINE:COLUMN: message".
 std::string ErrorText(const StatementError& error);

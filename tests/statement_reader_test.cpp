@@ -504,5 +504,25 @@ TEST(ErrorText, IsLineColonColumnColonMessage) {
     EXPECT_EQ(ErrorText(StatementError{3, 14, "division by zero"}), "3:14: division by zero");
 }
 
+TEST(Options, ClockAndFirstPositionAreTheCallers) {
+    ReadOptions options;
+    options.clock = 0.25;
+    const StatementReading quarter = ReadStatements("rotate 360*clock*z", options);
+    ASSERT_TRUE(quarter.ok());
+    EXPECT_EQ(quarter.step, ReadStatements("rotate <0, 0, 90>").step);
+    EXPECT_EQ(ReadStatements("translate clock").step, kIdentity);
+
+    // A piece of a file: columns on its first line continue from where it starts there.
+    SceneSession session;
+    const StatementReading first = session.Read("scale 2 turn", 7, 11);
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error->line, 7);
+    EXPECT_EQ(first.error->column, 19);
+    const StatementReading second = session.Read("scale 2\n  turn", 7, 11);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error->line, 8);
+    EXPECT_EQ(second.error->column, 3);
+}
+
 }  // namespace
 }  // namespace kestrane
