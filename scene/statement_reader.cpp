@@ -113,7 +113,10 @@ std::string UnknownCharacter(std::string_view rest) {
 class Lexer {
   public:
     Lexer(std::string_view text, int firstLine, int firstColumn)
-        : text_(text), line_(firstLine), firstLine_(firstLine), columnOffset_(static_cast<std::size_t>(firstColumn - 1)) {}
+        : text_(text),
+          line_(firstLine),
+          firstLine_(firstLine),
+          columnOffset_(static_cast<std::size_t>(firstColumn - 1)) {}
 
     // The next token, or false with `error` set.
     bool Next(Token& token, std::optional<StatementError>& error) {
