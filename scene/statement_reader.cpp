@@ -695,6 +695,10 @@ StatementReading SceneSession::Read(std::string_view piece, int firstLine, int f
     return ReadStatements(piece, options);
 }
 
+void SceneSession::Unreadable(std::string_view name, std::string reason) {
+    unreadable_.emplace_back(std::string(name), std::move(reason));
+}
+
 std::string ErrorText(const StatementError& error) {
     return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
 }

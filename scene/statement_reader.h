@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/state.h"
 
@@ -62,8 +64,13 @@ class SceneSession {
 
     StatementReading Read(std::string_view piece, int firstLine, int firstColumn);
 
+    // A name the file declares by something that is not read (an object, a loop's
+    // value): a later piece that uses it fails with this reason rather than as unknown.
+    void Unreadable(std::string_view name, std::string reason);
+
   private:
     ReadOptions options_;
+    std::vector<std::pair<std::string, std::string>> unreadable_;
 };
 
 // "LINE:COLUMN: message".
