@@ -21,7 +21,17 @@ struct Request {
 // command; "--" ends them, so that every argument after it is an operand.
 Request ReadArguments(std::span<const std::string_view> args);
 
-// A coordinate as std::from_chars reads it, the whole text, finite; nothing otherwise.
+// A number as std::from_chars reads it, the whole text, finite; nothing otherwise. A
+// magnitude too small for a double reads as 0 of its sign, as in statements; one too
+// large is no number.
 std::optional<double> ReadCoordinate(std::string_view text);
+
+// Where a command's statements come from: its TEXT operand, or the input of that name
+// ("-" for standard input) when `fromInput`.
+struct StatementsSource {
+    bool fromInput = false;
+    std::string_view text;  // the statements, or the input's name
+};
+StatementsSource SourceOfStatements(const Invocation& invocation);
 
 }  // namespace kestrane::cli

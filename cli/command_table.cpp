@@ -7,15 +7,16 @@ namespace kestrane::cli {
 namespace {
 
 const CommandSpec kCommands[] = {
-    {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0, false, false,
-     RunCompose},
-    {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0, false, false,
+    {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0,
+     kStatements | kMatrixText, RunCompose},
+    {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0, kStatements,
      RunExplain},
-    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, false, false, RunInvert},
-    {"apply", "[TEXT] --point X Y Z...", nullptr, "print where each point goes, one \"x y z\" line each", 0, 1, 0, true,
-     false, RunApply},
+    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, kStatements | kMatrixText,
+     RunInvert},
+    {"apply", "[TEXT] --point X Y Z...", "[TEXT] --points FILE", "print where each point goes, one \"x y z\" line each",
+     0, 1, 0, kStatements | kPoints, RunApply},
     {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
-     false, true, RunExport},
+     kStatements | kList, RunExport},
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // operands and options it takes, and what it runs.
 
 #include <array>
-#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,16 +18,26 @@ using Point = std::array<double, 3>;
 
 struct CommandSpec;
 
-// One command line, read: the command, its operands in order, its points and flags.
+// One command line, read: the command, its operands in order, its points and options.
 struct Invocation {
     const CommandSpec* command = nullptr;
     std::vector<std::string_view> operands;
-    std::vector<Point> points;
-    bool list = false;
+    std::vector<Point> points;                   // --point, in order
+    std::optional<std::string_view> pointsFile;  // --points
+    std::optional<std::string_view> file;        // --file: the statements' file, "-" for standard input
+    double clock = 0;                            // --clock
+    bool list = false;                           // --list
+    bool exact = false;                          // --exact
 };
 
-// Standard input whole into `text`; false, with the reason in `error`, when it cannot be read.
-using ReadInput = std::function<bool(std::string& text, std::string& error)>;
+// What a command takes beyond its operands; each option is offered to the commands that
+// have its flag.
+enum Takes : unsigned {
+    kStatements = 1u << 0,  // TEXT, --file and --clock
+    kMatrixText = 1u << 1,  // --exact: it prints a matrix text
+    kPoints = 1u << 2,      // --point and --points
+    kList = 1u << 3,        // --list
+};
 
 struct CommandSpec {
     const char* name;
@@ -36,9 +46,8 @@ struct CommandSpec {
     const char* summary;      // one line for --help
     int minOperands, maxOperands;
     int textOperand;  // the operand that holds TEXT
-    bool takesPoints;
-    bool takesList;
-    void (*run)(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
+    unsigned takes;   // Takes flags
+    void (*run)(const Invocation& invocation, Outcome& outcome);
 };
 
 // Every command, in the order --help lists them.

@@ -1,24 +1,32 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "cli/arguments.h"
 #include "cli/help_text.h"
+#include "cli/input.h"
+#include "cli/matrix_output.h"
+#include "cli/points.h"
+#include "cli/visible_text.h"
 #include "engine/composition.h"
 #include "engine/invert.h"
-#include "text/display_text.h"
-#include "text/export_forms.h"
-#include "text/matrix_text.h"
 #include "scene/statement_reader.h"
 #include "scene/statement_writer.h"
+#include "text/display_text.h"
+#include "text/export_forms.h"
 #include "view/projection.h"
 
 namespace kestrane::cli {
 
 namespace {
+
+// Output is handed on in pieces of this size while a command still writes.
+constexpr std::size_t kStreamPiece = std::size_t{1} << 16;
 
 void Fail(std::string_view message, Outcome& outcome) {
     outcome.out.clear();
@@ -32,24 +40,23 @@ void Print(std::string text, Outcome& outcome) {
     outcome.out += text;
 }
 
-// The matrix the statements of TEXT compose, as the window composes a step onto the
-// identity (M := I · step); nothing, with the reading error written, when they do not read.
-std::optional<Matrix> ComposedMatrix(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    const auto& operands = invocation.operands;
-    const std::size_t at = static_cast<std::size_t>(invocation.command->textOperand);
+// The matrix the statements compose, as the window composes a step onto the identity
+// (M := I · step); nothing, with the reading error written, when they do not read.
+std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome) {
+    const StatementsSource source = SourceOfStatements(invocation);
     std::string input;
-    std::string_view text;
-    if (at < operands.size() && operands[at] != "-") {
-        text = operands[at];
-    } else {
+    std::string_view text = source.text;
+    if (source.fromInput) {
         std::string error;
-        if (!read(input, error)) {
-            Fail("standard input: " + error, outcome);
+        if (!ReadWholeInput(source.text, input, error)) {
+            Fail(error, outcome);
             return std::nullopt;
         }
         text = input;
     }
-    const StatementReading reading = ReadStatements(text);
+    ReadOptions options;
+    options.clock = invocation.clock;
+    const StatementReading reading = ReadStatements(text, options);
     if (!reading.ok()) {
         Fail(ErrorText(*reading.error), outcome);
         return std::nullopt;
@@ -71,45 +78,97 @@ void ListForms(Outcome& outcome) {
     }
 }
 
+// ShortestText's digits, written in place: apply may print millions of them.
+void AppendShortest(std::string& out, double value) {
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    char digits[32];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string PointText(const Point& p) {
+    return ShortestText(p[0]) + " " + ShortestText(p[1]) + " " + ShortestText(p[2]);
+}
+
+void AppendImage(const Vec3& image, Outcome& outcome) {
+    AppendShortest(outcome.out, image.x);
+    outcome.out += ' ';
+    AppendShortest(outcome.out, image.y);
+    outcome.out += ' ';
+    AppendShortest(outcome.out, image.z);
+    outcome.out += '\n';
+}
+
+// The points of a points file, mapped and written as they are read. An error stops the
+// command where it stands: the images before it have been written.
+void ApplyToPointsFile(const Matrix& m, std::string_view name, Outcome& outcome) {
+    PointsFile file;
+    std::string error;
+    bool ok = file.Open(name, error);
+    for (Point p{}; ok;) {
+        bool ended = false;
+        ok = file.Next(p, ended, error);
+        if (!ok || ended) break;
+        const Vec3 image = MapPoint(m, {p[0], p[1], p[2]});
+        if (!Finite(image)) {
+            error = file.Label() + ":" + std::to_string(file.Line()) + ": the image of the point " + PointText(p) +
+                    " is not finite";
+            ok = false;
+            break;
+        }
+        AppendImage(image, outcome);
+        if (!outcome.Flush(kStreamPiece)) return;
+    }
+    if (ok) return;
+    outcome.err = std::string(kProgram) + ": " + error + "\n";
+    outcome.status = kFailure;
+}
+
 }  // namespace
 
-void RunCompose(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, read, outcome)) Print(MatrixText(*m), outcome);
+void RunCompose(const Invocation& invocation, Outcome& outcome) {
+    if (const auto m = ComposedMatrix(invocation, outcome)) PrintMatrixText(*m, invocation, outcome);
 }
 
-void RunExplain(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, read, outcome)) Print(StatementText(*m), outcome);
+void RunExplain(const Invocation& invocation, Outcome& outcome) {
+    if (const auto m = ComposedMatrix(invocation, outcome)) Print(StatementText(*m), outcome);
 }
 
-void RunInvert(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    const auto m = ComposedMatrix(invocation, read, outcome);
+void RunInvert(const Invocation& invocation, Outcome& outcome) {
+    const auto m = ComposedMatrix(invocation, outcome);
     if (!m) return;
     Matrix inverse;
     if (!InverseOf(*m, inverse)) return Fail("the matrix has no finite inverse", outcome);
-    Print(MatrixText(inverse), outcome);
+    PrintMatrixText(inverse, invocation, outcome);
 }
 
-void RunApply(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    const auto m = ComposedMatrix(invocation, read, outcome);
+void RunApply(const Invocation& invocation, Outcome& outcome) {
+    const auto m = ComposedMatrix(invocation, outcome);
     if (!m) return;
+    // The command line's points are all mapped before any is written, so that an image
+    // that overflows leaves no output at all.
+    std::vector<Vec3> images;
+    images.reserve(invocation.points.size());
     for (const Point& p : invocation.points) {
-        const Vec3 image = MapPoint(*m, {p[0], p[1], p[2]});
-        const std::string x = ShortestText(p[0]), y = ShortestText(p[1]), z = ShortestText(p[2]);
+        images.push_back(MapPoint(*m, {p[0], p[1], p[2]}));
         // Like a step that overflows: refused, not written as "inf" for a script to misread.
-        if (!std::isfinite(image.x) || !std::isfinite(image.y) || !std::isfinite(image.z))
-            return Fail("the image of the point " + x + " " + y + " " + z + " is not finite", outcome);
-        Print(ShortestText(image.x) + " " + ShortestText(image.y) + " " + ShortestText(image.z), outcome);
+        if (!Finite(images.back())) return Fail("the image of the point " + PointText(p) + " is not finite", outcome);
     }
+    for (const Vec3& image : images) AppendImage(image, outcome);
+    if (invocation.pointsFile) ApplyToPointsFile(*m, *invocation.pointsFile, outcome);
 }
 
-void RunExport(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
+void RunExport(const Invocation& invocation, Outcome& outcome) {
     if (invocation.list) return ListForms(outcome);
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr)
-        return FailUsage(invocation.command, "unknown form '" + std::string(name) + "' (export --list names them)",
-                         outcome);
-    if (const auto m = ComposedMatrix(invocation, read, outcome)) Print(form->write(*m), outcome);
+        return FailUsage(invocation.command, "unknown form " + Quoted(name) + " (export --list names them)", outcome);
+    if (const auto m = ComposedMatrix(invocation, outcome)) Print(form->write(*m), outcome);
 }
 
 }  // namespace kestrane::cli

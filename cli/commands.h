@@ -6,10 +6,10 @@
 
 namespace kestrane::cli {
 
-void RunCompose(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
-void RunExplain(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
-void RunInvert(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
-void RunApply(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
-void RunExport(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
+void RunCompose(const Invocation& invocation, Outcome& outcome);
+void RunExplain(const Invocation& invocation, Outcome& outcome);
+void RunInvert(const Invocation& invocation, Outcome& outcome);
+void RunApply(const Invocation& invocation, Outcome& outcome);
+void RunExport(const Invocation& invocation, Outcome& outcome);
 
 }  // namespace kestrane::cli

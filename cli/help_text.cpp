@@ -13,7 +13,15 @@ constexpr const char* kDescription =
 
 constexpr const char* kOptions =
     "Options:\n"
+    "  --file FILE          read the statements from FILE instead of TEXT (- for standard\n"
+    "                       input)\n"
+    "  --clock T            the value of clock in the statements (0 when not given)\n"
+    "  --exact              with compose and invert: write each element with the shortest\n"
+    "                       digits that read back as the same double\n"
     "  --point X Y Z        a point for apply; give it once for each point\n"
+    "  --points FILE        for apply: read points from FILE (- for standard input), one\n"
+    "                       \"x y z\" line each; blank lines and lines starting with # are\n"
+    "                       skipped, and # after the three numbers starts a comment\n"
     "  --list               with export: name each form and how its tool applies it\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
@@ -21,9 +29,11 @@ constexpr const char* kOptions =
 
 constexpr const char* kDetails =
     "TEXT:\n"
-    "  The statements, as one argument (quote it). Without TEXT, or when TEXT is -, they\n"
-    "  are read from standard input, all of it. Numbers on the command line and in the\n"
-    "  output always use \".\", whatever the locale.\n"
+    "  The statements, as one argument (quote it), or from --file FILE. Without either, or\n"
+    "  when TEXT is -, they are read from standard input, all of it; on a terminal, end it\n"
+    "  with Ctrl-D at the start of a line. No input, standard input or a file, may hold\n"
+    "  more than 256 MiB. Numbers on the command line and in the output always use \".\",\n"
+    "  whatever the locale; a number too small for a double reads as 0.\n"
     "\n"
     "Matrix text:\n"
     "  The twelve elements row by row, as the window's Copy writes them, each cut after\n"
@@ -32,6 +42,14 @@ constexpr const char* kDetails =
     "  The identity:\n"
     "\n"
     "  matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
+    "\n"
+    "  When the cut writes an element that is not 0 as 0, or moves one by more than 1e-9\n"
+    "  of its row's largest element, a note on standard error names it (row,column, from\n"
+    "  1). With --exact each element has the shortest digits that read back as the same\n"
+    "  double, in exponent form where that is shorter; the text is still a statement that\n"
+    "  reads to exactly that matrix:\n"
+    "\n"
+    "  matrix < 1e-13, 0, 0, 0, 1e-13, 0, 0, 0, 1e-13, 0, 0, 0>\n"
     "\n"
     "Statements:\n"
     "  Each statement is composed after the ones before it: M becomes M * T. V is a vector\n"
@@ -50,8 +68,11 @@ constexpr const char* kDetails =
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
     "  1                    the text does not read (kestrane-cli: LINE:COLUMN: message on\n"
-    "                       standard error), the matrix has no inverse, or a point's\n"
-    "                       image is beyond the range of doubles\n"
+    "                       standard error), the matrix has no inverse, a point's image\n"
+    "                       is beyond the range of doubles, a line of a points file is not\n"
+    "                       a point (kestrane-cli: FILE:LINE: message; the images before\n"
+    "                       it are written), an input cannot be read (kestrane-cli: FILE:\n"
+    "                       reason) or holds more than 256 MiB, or memory runs out\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -63,6 +84,12 @@ constexpr const char* kDetails =
     "                       the inverse of statements read from standard input\n"
     "  kestrane-cli apply 'rotate <0, 0, 90>' --point 1 0 0 --point 0.5 -2 3\n"
     "                       where two points go\n"
+    "  kestrane-cli apply --file scene.inc --points points.txt\n"
+    "                       where each point of a file goes, for statements in a file\n"
+    "  kestrane-cli compose --clock 0.25 'rotate 360*clock*z'\n"
+    "                       the matrix at a quarter of an animation\n"
+    "  kestrane-cli invert --exact 'scale 1e13'\n"
+    "                       the inverse with every digit it needs\n"
     "  kestrane-cli export numpy 'rotate <0, 0, 90>'\n"
     "                       the matrix as NumPy code for column vectors\n";
 
@@ -112,7 +139,16 @@ std::string CommandHelpText(const CommandSpec& command) {
     return UsageText(&command) + command.summary + "\n" + "Try '" + kProgram + " --help' for more information.\n";
 }
 
-std::string VersionText() { return std::string(kProgram) + " (Kestrane) " + KESTRANE_VERSION + "\n"; }
+std::string VersionText() {
+    std::string text = kProgram;
+    text += " " KESTRANE_VERSION
+            "\n"
+            "Copyright (C) 2026 The Kestrane developers\n"
+            "License MIT: <https://opensource.org/license/mit>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n";
+    return text;
+}
 
 void FailUsage(const CommandSpec* command, std::string_view message, Outcome& outcome) {
     outcome.out.clear();

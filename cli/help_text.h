@@ -18,7 +18,7 @@ std::string HelpText();
 // COMMAND --help: that command's usage lines and summary.
 std::string CommandHelpText(const CommandSpec& command);
 
-// --version: "kestrane-cli (Kestrane) VERSION".
+// --version: "kestrane-cli VERSION", then the copyright and licence, as GNU tools write them.
 std::string VersionText();
 
 // The usage lines of one command, or of every command when there is none.

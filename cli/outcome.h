@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kestrane::cli {
 
@@ -9,9 +12,24 @@ struct Outcome {
     std::string out;
     std::string err;
     int status = 0;
+
+    // Where standard output goes while a command still runs (for output too long to hold);
+    // without it `out` keeps all of it until the end.
+    std::function<bool(std::string_view)> stream;
+    bool streamFailed = false;
+
+    // Hands `out` to the stream once it holds at least `least` bytes; false once the
+    // stream has refused a write.
+    bool Flush(std::size_t least = 0) {
+        if (streamFailed) return false;
+        if (!stream || out.size() < least || out.empty()) return true;
+        streamFailed = !stream(out);
+        out.clear();
+        return !streamFailed;
+    }
 };
 
-inline constexpr int kFailure = 1;  // the text does not read, or the matrix has no inverse
+inline constexpr int kFailure = 1;  // an input that does not read, or a result that does not exist
 inline constexpr int kUsage = 2;    // a wrong command line
 
 }  // namespace kestrane::cli

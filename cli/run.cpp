@@ -5,8 +5,7 @@
 
 namespace kestrane::cli {
 
-Outcome Run(std::span<const std::string_view> args, const ReadInput& read) {
-    Outcome outcome;
+void Run(std::span<const std::string_view> args, Outcome& outcome) {
     const Request request = ReadArguments(args);
     const CommandSpec* command = request.invocation.command;
     switch (request.kind) {
@@ -20,10 +19,9 @@ Outcome Run(std::span<const std::string_view> args, const ReadInput& read) {
             FailUsage(command, request.message, outcome);
             break;
         case Request::Kind::Run:
-            command->run(request.invocation, read, outcome);
+            command->run(request.invocation, outcome);
             break;
     }
-    return outcome;
 }
 
 }  // namespace kestrane::cli

@@ -3,13 +3,13 @@
 #include <span>
 #include <string_view>
 
-#include "cli/command_table.h"
 #include "cli/outcome.h"
 
 namespace kestrane::cli {
 
-// One run of the tool over the arguments after the program name; standard input is read
-// only when a command needs it.
-Outcome Run(std::span<const std::string_view> args, const ReadInput& read);
+// One run of the tool over the arguments after the program name, into `outcome` (whose
+// stream, when set, takes standard output as it is made). Inputs are read only when a
+// command needs them.
+void Run(std::span<const std::string_view> args, Outcome& outcome);
 
 }  // namespace kestrane::cli
