@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +23,11 @@
 #include "engine/composition.h"
 #include "engine/invert.h"
 #include "matrix_helpers.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
 #include "text/matrix_text.h"
-#include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 
 extern char** environ;
 
@@ -37,17 +38,16 @@ struct Result {
     std::string out;
     std::string err;
     int status = -1;
+    long maxResidentKiB = 0;  // the largest resident memory the program took
 };
 
-// Runs the tool with `args`, writes `input` to its standard input and closes it, and
+// Runs the program `argv`, writes `input` to its standard input and closes it, and
 // collects both outputs side by side, so that no pipe fills up whatever the sizes.
 // `env` entries ("NAME=value") replace the inherited ones of the same name; `inputPath`
-// and `outputPath`, where given, are opened as the tool's standard input and output instead.
-Result RunCli(const std::vector<std::string>& args, const std::string& input = "",
-              const std::vector<std::string>& env = {}, const char* inputPath = nullptr,
-              const char* outputPath = nullptr) {
-    std::vector<std::string> argv{KESTRANE_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
+// and `outputPath`, where given, are opened as the program's standard input and output instead.
+Result RunProgram(const std::vector<std::string>& argv, const std::string& input = "",
+                  const std::vector<std::string>& env = {}, const char* inputPath = nullptr,
+                  const char* outputPath = nullptr) {
     std::vector<char*> argp;
     for (const std::string& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
     argp.push_back(nullptr);
@@ -136,9 +136,20 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     close(out[0]);
     close(err[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.maxResidentKiB = usage.ru_maxrss;
     return result;
+}
+
+// The tool run with `args`, as RunProgram runs a program.
+Result RunCli(const std::vector<std::string>& args, const std::string& input = "",
+              const std::vector<std::string>& env = {}, const char* inputPath = nullptr,
+              const char* outputPath = nullptr) {
+    std::vector<std::string> argv{KESTRANE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, input, env, inputPath, outputPath);
 }
 
 // The matrix the window composes from the statements onto the identity.
@@ -380,12 +391,18 @@ TEST(Help, OfOneCommandIsItsUsage) {
         << e.out;
 }
 
-TEST(Version, NamesTheProgramAndItsVersion) {
+// The GNU shape, which help2man turns into the manual page's header and copyright.
+TEST(Version, NamesTheProgramItsVersionAndLicence) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--version"}, {"compose", "--version"}}) {
         const Result r = RunCli(args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, std::string("kestrane-cli (Kestrane) ") + KESTRANE_VERSION + "\n");
+        EXPECT_EQ(r.out, std::string("kestrane-cli ") + KESTRANE_VERSION +
+                             "\n"
+                             "Copyright (C) 2026 The Kestrane developers\n"
+                             "License MIT: <https://opensource.org/license/mit>.\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n");
         EXPECT_EQ(r.err, "");
     }
 }
@@ -435,7 +452,49 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"export"}, "kestrane-cli: missing operand: FORMAT [TEXT]"},
         UsageCase{{"export", "nosuch", "translate x"},
                   "kestrane-cli: unknown form 'nosuch' (export --list names them)"},
-        UsageCase{{"export", "--list", "numpy"}, "kestrane-cli: --list takes no operand, but got 'numpy'"}));
+        UsageCase{{"export", "--list", "numpy"}, "kestrane-cli: --list takes no operand, but got 'numpy'"},
+        // too large for a double stays an error (too small reads as 0)
+        UsageCase{{"apply", "x", "--point", "1", "-1e309", "3"}, "kestrane-cli: '-1e309' is not a finite number"},
+        UsageCase{{"apply", "x", "--point", "1", "2", "0.001e99999999999999999999"},
+                  "kestrane-cli: '0.001e99999999999999999999' is not a finite number"},
+        // the statements' inputs
+        UsageCase{{"compose", "--file"}, "kestrane-cli: --file needs a FILE (- for standard input)"},
+        UsageCase{{"compose", "--file", "a", "--file", "b"}, "kestrane-cli: --file is given twice"},
+        UsageCase{{"compose", "--file", "a", "translate x"},
+                  "kestrane-cli: the statements come from TEXT or from --file, not both; got TEXT 'translate x'"},
+        UsageCase{{"export", "numpy", "x", "--file", "a"},
+                  "kestrane-cli: the statements come from TEXT or from --file, not both; got TEXT 'x'"},
+        UsageCase{{"export", "--list", "--file", "a"},
+                  "kestrane-cli: --list reads no statements, so it takes no --file"},
+        UsageCase{{"compose", "--clock"}, "kestrane-cli: --clock needs a number T"},
+        UsageCase{{"compose", "--clock", "1,5"}, "kestrane-cli: '1,5' is not a finite number"},
+        UsageCase{{"compose", "--clock", "inf"}, "kestrane-cli: 'inf' is not a finite number"},
+        UsageCase{{"compose", "--clock", "1", "--clock", "2"}, "kestrane-cli: --clock is given twice"},
+        UsageCase{{"explain", "--exact"}, "kestrane-cli: unknown option '--exact' for explain"},
+        UsageCase{{"apply", "x", "--points"}, "kestrane-cli: --points needs a FILE (- for standard input)"},
+        UsageCase{{"compose", "--points", "-"}, "kestrane-cli: unknown option '--points' for compose"},
+        // standard input cannot hold both the statements and the points
+        UsageCase{{"apply", "--points", "-"},
+                  "kestrane-cli: --points - reads standard input, which the statements already read: give them as "
+                  "TEXT or --file FILE"},
+        UsageCase{{"apply", "-", "--points", "-"},
+                  "kestrane-cli: --points - reads standard input, which the statements already read: give them as "
+                  "TEXT or --file FILE"},
+        UsageCase{{"apply", "--file", "-", "--points", "-"},
+                  "kestrane-cli: --points - reads standard input, which the statements already read: give them as "
+                  "TEXT or --file FILE"},
+        // a quoted argument shows what a terminal would hide or act on as code points
+        UsageCase{{"a\x1b[2Jb"}, "kestrane-cli: unknown command 'aU+001B[2Jb'"},
+        UsageCase{{"compose",
+                   "--\xe2\x80\xae"
+                   "dlrow"},
+                  "kestrane-cli: unknown option '--U+202Edlrow' for compose"},
+        UsageCase{{"export", "\xef\xbb\xbfnumpy\r", "x"},
+                  "kestrane-cli: unknown form 'U+FEFFnumpyU+000D' (export --list names them)"},
+        UsageCase{{"apply", "x", "--point", "1", "2", "3\xe2\x81\xa6\n"},
+                  "kestrane-cli: '3U+2066U+000A' is not a finite number"},
+        // bytes that are not UTF-8 as bytes, visible characters as they are
+        UsageCase{{"d\xc3\xa9j\xc3\xa0\xff\xc3"}, "kestrane-cli: unknown command 'd\xc3\xa9j\xc3\xa0\\xFF\\xC3'"}));
 
 // "kestrane-cli: LINE:COLUMN: message" and one line break, nothing else.
 bool HasErrorShape(std::string_view err) {
@@ -517,6 +576,431 @@ TEST(StandardStreams, FailuresAreReported) {
     const Result full = RunCli({"compose", "translate x"}, "", {}, nullptr, "/dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "kestrane-cli: cannot write standard output\n");
+}
+
+// ---- where the statements come from ------------------------------------------------
+
+// A file made for one test and removed after it.
+class TempFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("kestrane-cli-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::string Write(const std::string& name, const std::string& content) {
+        const std::string path = (directory_ / name).string();
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file != nullptr) {
+            std::fwrite(content.data(), 1, content.size(), file);
+            std::fclose(file);
+        }
+        return path;
+    }
+    // A file of `size` zero bytes that takes no disk space.
+    std::string Sparse(const std::string& name, off_t size) {
+        const std::string path = Write(name, "");
+        if (truncate(path.c_str(), size) != 0) return "";
+        return path;
+    }
+    std::string Path(const std::string& name) const { return (directory_ / name).string(); }
+
+    std::filesystem::path directory_;
+};
+
+using InputFiles = TempFiles;
+
+// --file FILE gives every command the same statements as TEXT does, and "--file -" is
+// standard input.
+TEST_F(InputFiles, FileIsTheSameAsText) {
+    const std::string text = "// a scene\nrotate <0, 0, 90>\r\ntranslate <1, 2, 3>\n";
+    const std::string path = Write("scene.inc", text);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"compose"}, {"explain"}, {"invert"}, {"apply", "--point", "1", "0", "0"}, {"export", "numpy"}}) {
+        std::vector<std::string> withText = args, withFile = args, withStandardInput = args;
+        withText.insert(withText.begin() + (args[0] == "export" ? 2 : 1), text);
+        withFile.insert(withFile.end(), {"--file", path});
+        withStandardInput.insert(withStandardInput.end(), {"--file", "-"});
+        const Result expected = RunCli(withText);
+        ASSERT_EQ(expected.status, 0) << args[0] << ": " << expected.err;
+        for (const Result& r : {RunCli(withFile), RunCli(withStandardInput, text)}) {
+            EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+            EXPECT_EQ(r.out, expected.out) << args[0];
+            EXPECT_EQ(r.err, "") << args[0];
+        }
+    }
+}
+
+TEST_F(InputFiles, AFileThatCannotBeReadIsNamedWithItsReason) {
+    const std::string missing = Path("missing.inc");
+    const std::string hidden = Path("a\x1b]0;title\x07.inc");
+    const std::string unreadable = Write("unreadable.inc", "translate x");
+    chmod(unreadable.c_str(), 0);
+    const bool asRoot = geteuid() == 0;  // root reads a file whatever its mode
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"compose", "--file", missing}, "kestrane-cli: " + missing + ": No such file or directory\n"},
+        {{"apply", "--file", missing, "--point", "1", "2", "3"},
+         "kestrane-cli: " + missing + ": No such file or directory\n"},
+        {{"explain", "--file", directory_.string()}, "kestrane-cli: " + directory_.string() + ": Is a directory\n"},
+        {{"invert", "--file", missing + "/x"}, "kestrane-cli: " + missing + "/x: No such file or directory\n"},
+        {{"compose", "--file", hidden},
+         "kestrane-cli: " + Path("aU+001B]0;titleU+0007.inc") + ": No such file or directory\n"},
+        {{"compose", "--file", unreadable},
+         asRoot ? std::string() : "kestrane-cli: " + unreadable + ": Permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.err.empty()) continue;
+        const Result r = RunCli(c.args, "", {"LC_ALL=C"});
+        EXPECT_EQ(r.status, 1) << Shown(c.args);
+        EXPECT_EQ(r.out, "") << Shown(c.args);
+        EXPECT_EQ(r.err, c.err) << Shown(c.args);
+    }
+}
+
+// No input may hold more than 256 MiB: one of exactly that size is read (here, to a
+// reading error at its first byte), one byte more is refused before it is read whole.
+TEST_F(InputFiles, HoldAtMost256MiB) {
+    constexpr off_t kLimit = off_t{256} << 20;
+    const std::string atLimit = Sparse("limit.inc", kLimit);
+    const std::string over = Sparse("over.inc", kLimit + 1);
+    ASSERT_FALSE(atLimit.empty());
+    ASSERT_FALSE(over.empty());
+    const Result read = RunCli({"compose", "--file", atLimit});
+    EXPECT_EQ(read.status, 1);
+    EXPECT_TRUE(HasErrorShape(read.err)) << read.err;
+
+    const std::string tooLarge = ": larger than 256 MiB, the most an input may hold\n";
+    const Result file = RunCli({"compose", "--file", over});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, "kestrane-cli: " + over + tooLarge);
+    // /dev/zero never ends: the limit is what stops it.
+    const Result endless = RunCli({"explain"}, "", {}, "/dev/zero");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.out, "");
+    EXPECT_EQ(endless.err, "kestrane-cli: standard input" + tooLarge);
+    const Result points = RunCli({"apply", "translate x", "--points", "-"}, "", {}, "/dev/zero");
+    EXPECT_EQ(points.status, 1);
+    EXPECT_EQ(points.err, "kestrane-cli: standard input" + tooLarge);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under a memory limit smaller than what the input needs, the tool says so and fails; it
+// does not abort on an uncaught allocation failure (status 134).
+TEST(Memory, RunningOutIsAFailureNotAnAbort) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    const Result r =
+        RunProgram({"/bin/sh", "-c", "ulimit -v 98304 && exec \"$0\" compose", KESTRANE_CLI}, "", {}, "/dev/zero");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kestrane-cli: out of memory: the input needs more than this system gives\n");
+}
+
+// Standard input on a terminal ends at the first Ctrl-D on an empty line, as with cat.
+TEST(Terminal, OneCtrlDOnAnEmptyLineEndsTheInput) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const char* name = ptsname(master);
+    ASSERT_NE(name, nullptr);
+    const int terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, terminal, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    std::vector<std::string> argv = {KESTRANE_CLI, "compose"};
+    char* argp[] = {argv[0].data(), argv[1].data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(terminal);
+    close(out[1]);
+    ASSERT_EQ(spawned, 0);
+
+    // Typed as a person types it: one line, then Ctrl-D (the terminal's end-of-file) on
+    // the next, empty line.
+    const std::string typed = "translate x\n\x04";
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string output;
+    int status = 0;
+    bool exited = false;
+    // Up to five seconds for it to end; the old reading waited for a second Ctrl-D.
+    bool outputOpen = true;
+    for (int waited = 0; waited < 100 && !exited; ++waited) {
+        pollfd fd{outputOpen ? out[0] : -1, POLLIN, 0};
+        poll(&fd, 1, 50);
+        if (outputOpen && fd.revents != 0) {
+            char buffer[256];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+            outputOpen = n > 0;
+        }
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    for (char buffer[256]; outputOpen;) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+        outputOpen = n > 0;
+    }
+    close(out[0]);
+    close(master);
+    ASSERT_TRUE(exited) << "still reading after one Ctrl-D; printed: " << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n");
+}
+
+// ---- --clock ------------------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, Prints,
+    ::testing::Values(
+        TextCase{
+            {"compose", "--clock", "0.25", "rotate 360*clock*z"}, "", "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 0, 0>\n"},
+        TextCase{{"compose", "translate clock*x"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
+        TextCase{{"explain", "translate clock*x", "--clock", "-2.5"}, "", "translate <-2.5, 0, 0>\n"},
+        TextCase{{"invert", "--clock", "2"}, "scale clock", "matrix < 0.5, 0, 0, 0, 0.5, 0, 0, 0, 0.5, 0, 0, 0>\n"},
+        TextCase{{"apply", "--clock", "3", "translate clock*y", "--point", "1", "2", "3"}, "", "1 5 3\n"},
+        TextCase{{"export", "rows", "--clock", "1e-400", "translate <1, clock, 2>"},
+                 "",
+                 "1 0 0 0\n0 1 0 0\n0 0 1 0\n1 0 2 1\n"}));
+
+// ---- numbers too small for a double -------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    Underflow, Prints,
+    ::testing::Values(TextCase{{"apply", "scale 2", "--point", "1e-400", "-1e-999", "5e-324"}, "", "0 0 1e-323\n"},
+                      TextCase{
+                          {"apply", "translate x", "--point", "0.000001e-320", "-1000e-330", "1e-99999999999999999999"},
+                          "",
+                          "1 0 0\n"}));
+
+// ---- --exact and the note on Copy's text ---------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    Exact, Prints,
+    ::testing::Values(
+        TextCase{{"invert", "--exact", "scale 1e13"}, "", "matrix < 1e-13, 0, 0, 0, 1e-13, 0, 0, 0, 1e-13, 0, 0, 0>\n"},
+        TextCase{{"compose", "scale 1/3", "--exact"},
+                 "",
+                 "matrix < 0.3333333333333333, 0, 0, 0, 0.3333333333333333, 0, 0, 0, 0.3333333333333333, 0, 0, 0>\n"},
+        // the cosine residue of 90° in full
+        TextCase{{"compose", "--exact", "rotate <0, 0, 90>"},
+                 "",
+                 "matrix < 6.123233995736766e-17, 1, 0,-1, 6.123233995736766e-17, 0, 0, 0, 1, 0, 0, 0>\n"},
+        TextCase{{"invert", "--exact", "rotate <0, 0, 90> translate <1, 2, 3>"},
+                 "",
+                 "matrix < 6.123233995736766e-17,-1, 0, 1, 6.123233995736766e-17, 0, 0, 0, 1,-2, 0.9999999999999999,"
+                 "-3>\n"},
+        TextCase{{"compose", "--exact"},
+                 "translate <1e20, -2.5, 5e-324>",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1e+20,-2.5, 5e-324>\n"},
+        TextCase{{"compose", "--exact", "--", "-"}, "scale 2", "matrix < 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0>\n"}));
+
+struct NoteCase {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;  // the note
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << Shown(c.args); }
+
+class CopyTextNotes : public ::testing::TestWithParam<NoteCase> {};
+
+// The default stays Copy's text; what it loses is said on standard error, status still 0.
+TEST_P(CopyTextNotes, NameEachElementLost) {
+    const NoteCase& c = GetParam();
+    const Result r = RunCli(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+const std::string kNote = "kestrane-cli: note: the twelve-decimal text ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyTextNotes,
+    ::testing::Values(
+        NoteCase{{"invert", "scale 1e13"},
+                 "matrix < 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0>\n",
+                 kNote + "rounds elements 1,1 2,2 and 3,3 to 0; use --exact\n"},
+        NoteCase{{"compose", "translate <1e-13, 0, 0>"},
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n",
+                 kNote + "rounds element 4,1 to 0; use --exact\n"},
+        NoteCase{{"compose", "scale <1, 1e-13, 1>"},
+                 "matrix < 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>\n",
+                 kNote + "rounds element 2,2 to 0; use --exact\n"},
+        // 1/7e4 cut after twelve decimals loses 6e-8 of itself: the step that made
+        // invert of invert move by 1000000020000
+        NoteCase{{"invert", "scale 7e4 translate <1e12, 0, 0>"},
+                 "matrix < 0.000014285714, 0, 0, 0, 0.000014285714, 0, 0, 0, 0.000014285714,-14285714.285714285, 0, "
+                 "0>\n",
+                 kNote + "cuts elements 1,1 2,2 and 3,3 by more than 1e-9 of the row's largest element; use --exact\n"},
+        NoteCase{{"compose", "scale <1e-13, 1.23456789e-5, 1> translate <0, 1e-300, 0>"},
+                 "matrix < 0, 0, 0, 0, 0.000012345678, 0, 0, 0, 1, 0, 0, 0>\n",
+                 kNote + "rounds elements 1,1 and 4,2 to 0; use --exact\n" + kNote +
+                     "cuts element 2,2 by more than 1e-9 of the row's largest element; use --exact\n"},
+        // within 1e-9 of the row: residues beside 1, a translation's small part, a third
+        NoteCase{{"compose", "rotate <0, 90, 0>"}, "matrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\n", ""},
+        NoteCase{{"compose", "translate <1e-13, 5, 0>"}, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0>\n", ""},
+        NoteCase{{"compose", "scale 1e-3"}, "matrix < 0.001, 0, 0, 0, 0.001, 0, 0, 0, 0.001, 0, 0, 0>\n", ""},
+        NoteCase{{"compose", "scale 1e20"}, "matrix < 1e+20, 0, 0, 0, 1e+20, 0, 0, 0, 1e+20, 0, 0, 0>\n", ""},
+        NoteCase{
+            {"invert", "--exact", "scale 1e13"}, "matrix < 1e-13, 0, 0, 0, 1e-13, 0, 0, 0, 1e-13, 0, 0, 0>\n", ""}));
+
+// The exact text is a statement: read back, it is the same doubles bit for bit.
+TEST(Exact, ReadsBackAsTheSameDoubles) {
+    for (const char* text : {"rotate <10, 20, 30> scale <1.5, -2, 0.3> translate <0.1, 0.2, 0.3>",
+                             "scale 1/3 rotate 45*y translate <1e-300, 5e-324, -1.5e300>",
+                             "scale 7e4 translate <1e12, 0, 0>", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 7, 8, 9>"}) {
+        for (const char* command : {"compose", "invert"}) {
+            const Result r = RunCli({command, "--exact", text});
+            ASSERT_EQ(r.status, 0) << command << " " << text << ": " << r.err;
+            const StatementReading back = ReadStatements(r.out);
+            ASSERT_TRUE(back.ok()) << r.out << ": " << ErrorText(*back.error);
+            Matrix expected = Composed(text);
+            if (std::string_view(command) == "invert") {
+                ASSERT_TRUE(InverseOf(Composed(text), expected));
+            }
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_EQ(std::memcmp(&back.step[i][j], &expected[i][j], sizeof(double)), 0)
+                        << command << " " << text << ": element " << i + 1 << "," << j + 1 << " of " << r.out;
+        }
+    }
+}
+
+// invert of invert gives the matrix back with --exact; through Copy's text it moved by
+// 1000000020000, and the first step's note said so.
+TEST(Exact, InvertOfInvertGivesTheMatrixBack) {
+    const char* text = "scale 7e4 translate <1e12, 0, 0>";
+    const Result exact = RunCli({"invert", "--exact"}, RunCli({"invert", "--exact", text}).out);
+    EXPECT_EQ(exact.out, "matrix < 70000, 0, 0, 0, 70000, 0, 0, 0, 70000, 1e+12, 0, 0>\n");
+    EXPECT_EQ(exact.err, "");
+    const Result cut = RunCli({"invert", "--exact"}, RunCli({"invert", text}).out);
+    EXPECT_NE(cut.out.find("1000000020000"), std::string::npos) << cut.out;
+}
+
+// ---- apply --points -----------------------------------------------------------------
+
+struct PointsCase {
+    std::string file;  // the points file's content
+    std::string out;
+    std::string err;  // after "kestrane-cli: FILE"
+    int status;
+};
+
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << "points file '" << c.file << "'"; }
+
+class PointsFiles : public TempFiles, public ::testing::WithParamInterface<PointsCase> {};
+
+// The same lines from a file and from standard input; an error names the line, and the
+// images of the lines before it have been written.
+TEST_P(PointsFiles, MapEachLine) {
+    const PointsCase& c = GetParam();
+    const std::string path = Write("points.txt", c.file);
+    const Result file = RunCli({"apply", "scale 2", "--points", path});
+    const Result standardInput = RunCli({"apply", "--points", "-", "scale 2"}, c.file);
+    for (const auto& [r, label] : {std::pair{file, path}, std::pair{standardInput, std::string("standard input")}}) {
+        EXPECT_EQ(r.status, c.status) << label;
+        EXPECT_EQ(r.out, c.out) << label;
+        EXPECT_EQ(r.err, c.err.empty() ? "" : "kestrane-cli: " + label + c.err) << label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointsFiles,
+    ::testing::Values(
+        PointsCase{"1 2 3\n0.5 -1 1e-3\n", "2 4 6\n1 -2 0.002\n", "", 0}, PointsCase{"", "", "", 0},
+        // blanks, comments, CR LF and a last line without its line end
+        PointsCase{"# x y z\n\n  \t\n\t1\t2  3  \r\n  # indented\n4 5 6 # the last one\n7 8 9",
+                   "2 4 6\n8 10 12\n14 16 18\n", "", 0},
+        PointsCase{"1e-400 0 0\n", "0 0 0\n", "", 0},
+        PointsCase{"1 2 3\n\n1 2\n4 5 6\n", "2 4 6\n", ":3: a point is three numbers, x y z; this line has 2\n", 1},
+        PointsCase{"1 2 3 4\n", "", ":1: a point is three numbers, x y z; this line has 4\n", 1},
+        PointsCase{"1,5 2 3\n", "", ":1: '1,5' is not a finite number\n", 1},
+        PointsCase{"1 2 nan\n", "", ":1: 'nan' is not a finite number\n", 1},
+        PointsCase{"1 2 3\x1b[A\n", "", ":1: '3U+001B[A' is not a finite number\n", 1},
+        PointsCase{"1 2 3\n1e308 0 0\n", "2 4 6\n", ":2: the image of the point 1e+308 0 0 is not finite\n", 1}));
+
+TEST_F(TempFiles, PointsBesideCommandLinePointsComeAfterThem) {
+    const std::string path = Write("points.txt", "1 1 1\n");
+    const Result r = RunCli({"apply", "translate x", "--points", path, "--point", "0", "0", "0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1 0 0\n2 1 1\n");
+}
+
+TEST_F(TempFiles, PointsFileThatCannotBeRead) {
+    const Result r = RunCli({"apply", "translate x", "--points", Path("none.txt")}, "", {"LC_ALL=C"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrane-cli: " + Path("none.txt") + ": No such file or directory\n");
+}
+
+// 10^6 points stream through: each image is right, and the tool holds far less than
+// the input or the output at any time.
+TEST_F(TempFiles, AMillionPointsStreamThrough) {
+    constexpr int kPoints = 1000000;
+    std::string points;
+    points.reserve(kPoints * 16);
+    for (int i = 0; i < kPoints; ++i) points += std::to_string(i) + " 0.1 -" + std::to_string(i % 977) + "\n";
+    const std::string path = Write("points.txt", points);
+    const Result r = RunCli({"apply", "scale 3 translate <0.5, 0, 0>", "--points", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kPoints);
+    EXPECT_TRUE(r.out.starts_with("0.5 0.30000000000000004 0\n3.5 0.30000000000000004 -3\n")) << r.out.substr(0, 80);
+    EXPECT_TRUE(r.out.ends_with("\n2999997.5 0.30000000000000004 -1584\n"));
+    const long heldKiB = static_cast<long>((points.size() + r.out.size()) / 1024);
+    EXPECT_LT(r.maxResidentKiB, heldKiB / 2) << "input and output: " << heldKiB << " KiB";
+    // And through a pipe from standard input.
+    const Result piped = RunCli({"apply", "--points", "-", "scale 3 translate <0.5, 0, 0>"}, points);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out.size(), r.out.size());
+}
+
+// Streamed output that cannot be written fails as other output does.
+TEST_F(TempFiles, StreamedOutputThatCannotBeWrittenFails) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string points;
+    for (int i = 0; i < 100000; ++i) points += "1 2 3\n";
+    const Result r =
+        RunCli({"apply", "translate x", "--points", Write("points.txt", points)}, "", {}, nullptr, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrane-cli: cannot write standard output\n");
+}
+
+// ---- --help -------------------------------------------------------------------------
+
+TEST(Help, NamesTheInputsTheirLimitAndExact) {
+    const Result r = RunCli({"--help"});
+    for (const char* part :
+         {"  --file FILE ", "  --clock T ", "  --exact ", "  --points FILE ",
+          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
 // ---- the locale ---------------------------------------------------------------------
