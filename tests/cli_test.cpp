@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +37,19 @@ struct Result {
     std::string out;
     std::string err;
     int status = -1;
-    long maxResidentKiB = 0;  // the largest resident memory the program took
+    long peakResidentKiB = 0;  // the program's resident high-water mark, as last seen while it wrote
 };
+
+// The resident high-water mark of a running process, or 0.
+long ResidentPeakKiB(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return 0;
+    long kib = 0;
+    for (char line[256]; kib == 0 && std::fgets(line, sizeof line, status) != nullptr;)
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
+    std::fclose(status);
+    return kib;
+}
 
 // Runs the program `argv`, writes `input` to its standard input and closes it, and
 // collects both outputs side by side, so that no pipe fills up whatever the sizes.
@@ -112,6 +122,9 @@ Result RunProgram(const std::vector<std::string>& argv, const std::string& input
         fds[0].fd = outOpen ? out[0] : -1;
         fds[1].fd = errOpen ? err[0] : -1;
         if (poll(fds, 3, -1) < 0) break;
+        // Once it writes it runs the program itself (before, the spawned process still
+        // shares this one's memory). A mark seen late in the run stands for the whole run.
+        if (!result.out.empty()) result.peakResidentKiB = std::max(result.peakResidentKiB, ResidentPeakKiB(pid));
         char buffer[65536];
         for (int k = 0; k < 2; ++k) {
             if (fds[k].revents == 0) continue;
@@ -136,10 +149,8 @@ Result RunProgram(const std::vector<std::string>& argv, const std::string& input
     close(out[0]);
     close(err[0]);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.maxResidentKiB = usage.ru_maxrss;
     return result;
 }
 
@@ -975,7 +986,8 @@ TEST_F(TempFiles, AMillionPointsStreamThrough) {
     EXPECT_TRUE(r.out.starts_with("0.5 0.30000000000000004 0\n3.5 0.30000000000000004 -3\n")) << r.out.substr(0, 80);
     EXPECT_TRUE(r.out.ends_with("\n2999997.5 0.30000000000000004 -1584\n"));
     const long heldKiB = static_cast<long>((points.size() + r.out.size()) / 1024);
-    EXPECT_LT(r.maxResidentKiB, heldKiB / 2) << "input and output: " << heldKiB << " KiB";
+    EXPECT_GT(r.peakResidentKiB, 0);
+    EXPECT_LT(r.peakResidentKiB, heldKiB / 2) << "input and output: " << heldKiB << " KiB";
     // And through a pipe from standard input.
     const Result piped = RunCli({"apply", "--points", "-", "scale 3 translate <0.5, 0, 0>"}, points);
     EXPECT_EQ(piped.status, 0);
