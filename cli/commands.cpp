@@ -58,7 +58,9 @@ std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outc
     options.clock = invocation.clock;
     const StatementReading reading = ReadStatements(text, options);
     if (!reading.ok()) {
-        Fail(ErrorText(*reading.error), outcome);
+        // The message may quote the text, which is the user's: nothing in it may reach the
+        // terminal raw.
+        Fail(VisibleText(ErrorText(*reading.error)), outcome);
         return std::nullopt;
     }
     State s;

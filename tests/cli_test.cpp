@@ -547,6 +547,21 @@ TEST(ReadingErrors, GoToStandardErrorWithTheirPosition) {
     }
 }
 
+// The message quotes the text it stopped at; a control, format or direction character in
+// it is written as its code point, whatever the reader put in the message.
+TEST(ReadingErrors, ShowNoRawControlCharacters) {
+    for (const std::string text :
+         {"translate x \xe2\x80\xae", "frob\x1b[31mnicate", "scale 2\n\x07", "\xef\xbb\xbf\xff"}) {
+        const Result r = RunCli({"compose", text});
+        EXPECT_EQ(r.status, 1) << text;
+        EXPECT_TRUE(HasErrorShape(r.err)) << r.err;
+        for (const char c : r.err.substr(0, r.err.size() - 1)) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << "byte " << int(byte) << " in " << r.err;
+        }
+    }
+}
+
 TEST(ReadingErrors, CountLinesAndColumnsFromOne) {
     EXPECT_TRUE(RunCli({"compose", "frobnicate"}).err.starts_with("kestrane-cli: 1:1: "));
     EXPECT_TRUE(RunCli({"compose"}, "translate x\n  bogus").err.starts_with("kestrane-cli: 2:3: "));
