@@ -70,7 +70,7 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kFileOption{"--file", kStatements, 1, "--file needs a FILE (- for standard input)"};
-constexpr OptionSpec kClockOption{"--clock", kStatements, 1, "--clock needs a number T"};
+constexpr OptionSpec kClockOption{"--clock", kClock, 1, "--clock needs a number T"};
 constexpr OptionSpec kPointOption{"--point", kPoints, 3, "--point needs three numbers: X Y Z"};
 constexpr OptionSpec kPointsFileOption{"--points", kPoints, 1, "--points needs a FILE (- for standard input)"};
 constexpr OptionSpec kListOption{"--list", kList, 0, nullptr};
@@ -100,8 +100,11 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
                Quoted(invocation.operands[command.textOperand]);
     if ((command.takes & kPoints) && invocation.points.empty() && !invocation.pointsFile)
         return std::string(command.name) + " needs at least one --point X Y Z";
-    const StatementsSource source = SourceOfStatements(invocation);
-    if (invocation.pointsFile == kStandardInputName && source.fromInput && source.text == kStandardInputName)
+    const auto statementsFromStandardInput = [&] {
+        const StatementsSource source = SourceOfStatements(invocation);
+        return source.fromInput && source.text == kStandardInputName;
+    };
+    if (invocation.pointsFile == kStandardInputName && (command.takes & kStatements) && statementsFromStandardInput())
         return std::string(
             "--points - reads standard input, which the statements already read: give them as TEXT "
             "or --file FILE");

@@ -8,15 +8,15 @@ namespace {
 
 const CommandSpec kCommands[] = {
     {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0,
-     kStatements | kMatrixText, RunCompose},
-    {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0, kStatements,
-     RunExplain},
-    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, kStatements | kMatrixText,
+     kStatements | kClock | kMatrixText, RunCompose},
+    {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0,
+     kStatements | kClock, RunExplain},
+    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, kStatements | kClock | kMatrixText,
      RunInvert},
     {"apply", "[TEXT] --point X Y Z...", "[TEXT] --points FILE", "print where each point goes, one \"x y z\" line each",
-     0, 1, 0, kStatements | kPoints, RunApply},
+     0, 1, 0, kStatements | kClock | kPoints, RunApply},
     {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
-     kStatements | kList, RunExport},
+     kStatements | kClock | kList, RunExport},
 };
 
 }  // namespace

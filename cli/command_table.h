@@ -33,10 +33,11 @@ struct Invocation {
 // What a command takes beyond its operands; each option is offered to the commands that
 // have its flag.
 enum Takes : unsigned {
-    kStatements = 1u << 0,  // TEXT, --file and --clock
-    kMatrixText = 1u << 1,  // --exact: it prints a matrix text
-    kPoints = 1u << 2,      // --point and --points
-    kList = 1u << 3,        // --list
+    kStatements = 1u << 0,  // TEXT or --file: the statements to read
+    kClock = 1u << 1,       // --clock: it reads statements, from TEXT or otherwise
+    kMatrixText = 1u << 2,  // --exact: it prints a matrix text
+    kPoints = 1u << 3,      // --point and --points
+    kList = 1u << 4,        // --list
 };
 
 struct CommandSpec {

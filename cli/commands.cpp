@@ -8,14 +8,12 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "cli/command_input.h"
 #include "cli/help_text.h"
-#include "cli/input.h"
 #include "cli/matrix_output.h"
 #include "cli/points.h"
 #include "cli/visible_text.h"
-#include "engine/composition.h"
 #include "engine/invert.h"
-#include "scene/statement_reader.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
@@ -28,46 +26,10 @@ namespace {
 // Output is handed on in pieces of this size while a command still writes.
 constexpr std::size_t kStreamPiece = std::size_t{1} << 16;
 
-void Fail(std::string_view message, Outcome& outcome) {
-    outcome.out.clear();
-    outcome.err = std::string(kProgram) + ": " + std::string(message) + "\n";
-    outcome.status = kFailure;
-}
-
 // Writes `text` as the command's output, ended by one line break.
 void Print(std::string text, Outcome& outcome) {
     if (text.empty() || text.back() != '\n') text += '\n';
     outcome.out += text;
-}
-
-// The matrix the statements compose, as the window composes a step onto the identity
-// (M := I · step); nothing, with the reading error written, when they do not read.
-std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome) {
-    const StatementsSource source = SourceOfStatements(invocation);
-    std::string input;
-    std::string_view text = source.text;
-    if (source.fromInput) {
-        std::string error;
-        if (!ReadWholeInput(source.text, input, error)) {
-            Fail(error, outcome);
-            return std::nullopt;
-        }
-        text = input;
-    }
-    ReadOptions options;
-    options.clock = invocation.clock;
-    const StatementReading reading = ReadStatements(text, options);
-    if (!reading.ok()) {
-        // The message may quote the text, which is the user's: nothing in it may reach the
-        // terminal raw.
-        Fail(VisibleText(ErrorText(*reading.error)), outcome);
-        return std::nullopt;
-    }
-    State s;
-    SetIdentity(s);
-    s.StepMatrix = reading.step;
-    MatrixMultiply(s);
-    return s.CurrentMatrix;
 }
 
 void ListForms(Outcome& outcome) {
