@@ -55,29 +55,36 @@ bool InputFile::Open(std::string_view name, std::string& error) {
 }
 
 bool InputFile::ReadMore(std::string& text, std::string& error) {
-    // One byte more than the limit is asked for, so that an input of exactly the limit reads.
-    const std::size_t room = std::min(kPiece, kInputLimit + 1 - total_);
+    const std::size_t allowed = kInputLimit - total_;
     const std::size_t start = text.size();
-    if (text.capacity() < start + room) {
-        // Grown by doubling, but never far beyond what the limit lets the input hold.
-        text.reserve(std::max(start + room, std::min(2 * text.capacity(), start + (kInputLimit + 1 - total_))));
-    }
-    text.resize(start + room);
+    // Spare room in `text` is filled in place (a regular file's whole size is reserved
+    // ahead). Otherwise the bytes land here first, so that `text` grows only for bytes that
+    // came, and at the limit one more byte is looked for without growing it at all.
+    char piece[kPiece];
+    const bool inPlace = allowed > 0 && text.capacity() > start;
+    const std::size_t ask = allowed == 0 ? 1 : std::min({kPiece, allowed, inPlace ? text.capacity() - start : kPiece});
+    if (inPlace) text.resize(start + ask);
     ssize_t n = 0;
     do {
-        n = read(fd_, text.data() + start, room);
+        n = read(fd_, inPlace ? text.data() + start : piece, ask);
     } while (n < 0 && errno == EINTR);
     const int readError = errno;
-    text.resize(start + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    const std::size_t got = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    if (inPlace) text.resize(start + got);
     if (n < 0) {
         error = LabelledError(label_, Reason(readError));
         return false;
     }
-    total_ += static_cast<std::size_t>(n);
-    if (total_ > kInputLimit) {
+    if (got > 0 && allowed == 0) {
         error = LabelledError(label_, std::string("larger than ") + kInputLimitText + ", the most an input may hold");
         return false;
     }
+    if (got > 0 && !inPlace) {
+        // By doubling, but never beyond what the limit lets the input add.
+        text.reserve(start + std::min(std::max(text.capacity(), kPiece), allowed));
+        text.append(piece, got);
+    }
+    total_ += got;
     return true;
 }
 
@@ -90,7 +97,7 @@ std::size_t InputFile::SizeHint() const {
 bool ReadWholeInput(std::string_view name, std::string& text, std::string& error) {
     InputFile file;
     if (!file.Open(name, error)) return false;
-    text.reserve(std::min(file.SizeHint(), kInputLimit) + 1);
+    text.reserve(std::min(file.SizeHint(), kInputLimit));
     for (;;) {
         const std::size_t before = text.size();
         if (!file.ReadMore(text, error)) return false;
