@@ -163,6 +163,21 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     return RunProgram(argv, input, env, inputPath, outputPath);
 }
 
+// The reason a test skips, for ./dev test's summary (skip-reasons/SUITE.NAME.txt), then
+// the skip itself.
+std::string NoteSkip(const std::string& reason) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::create_directories(KESTRANE_SKIP_REASONS);
+    const std::string path =
+        std::string(KESTRANE_SKIP_REASONS) + "/" + info->test_suite_name() + "." + info->name() + ".txt";
+    if (std::FILE* file = std::fopen(path.c_str(), "w")) {
+        std::fputs((reason + "\n").c_str(), file);
+        std::fclose(file);
+    }
+    return reason;
+}
+#define KESTRANE_SKIP(reason) GTEST_SKIP() << NoteSkip(reason)
+
 // The matrix the window composes from the statements onto the identity.
 Matrix Composed(std::string_view text) {
     const StatementReading reading = ReadStatements(text);
@@ -598,7 +613,7 @@ TEST(StandardStreams, FailuresAreReported) {
     const Result directory = RunCli({"compose"}, "", {}, "/");
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(directory.err, "kestrane-cli: standard input: Is a directory\n");
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!std::filesystem::exists("/dev/full")) KESTRANE_SKIP("no /dev/full");
     const Result full = RunCli({"compose", "translate x"}, "", {}, nullptr, "/dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "kestrane-cli: cannot write standard output\n");
@@ -730,7 +745,7 @@ constexpr bool kAddressSanitizer = false;
 // Under a memory limit smaller than what the input needs, the tool says so and fails; it
 // does not abort on an uncaught allocation failure (status 134).
 TEST(Memory, RunningOutIsAFailureNotAnAbort) {
-    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    if (kAddressSanitizer) KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
     const Result r =
         RunProgram({"/bin/sh", "-c", "ulimit -v 98304 && exec \"$0\" compose", KESTRANE_CLI}, "", {}, "/dev/zero");
     EXPECT_EQ(r.status, 1);
@@ -1011,7 +1026,7 @@ TEST_F(TempFiles, AMillionPointsStreamThrough) {
 
 // Streamed output that cannot be written fails as other output does.
 TEST_F(TempFiles, StreamedOutputThatCannotBeWrittenFails) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!std::filesystem::exists("/dev/full")) KESTRANE_SKIP("no /dev/full");
     std::string points;
     for (int i = 0; i < 100000; ++i) points += "1 2 3\n";
     const Result r =
@@ -1059,7 +1074,7 @@ class GermanLocale : public ::testing::Test {
 };
 
 TEST_F(GermanLocale, ChangesNoOutput) {
-    if (!made_) GTEST_SKIP() << "localedef could not make a working de_DE.UTF-8";
+    if (!made_) KESTRANE_SKIP("localedef could not make a working de_DE.UTF-8");
     const std::vector<std::vector<std::string>> runs = {
         {"compose", "scale 2.5 translate <0.5, -1.25, 1e-3>"},
         {"explain", "scale 2.5 rotate <12.5, 0, 0>"},
