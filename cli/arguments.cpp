@@ -62,25 +62,25 @@ bool BelowOne(std::string_view text) {
 
 // The options, each offered to the commands whose row takes it. `values` arguments follow
 // the option's name.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     unsigned takes;
     int values;
     const char* missing;  // the message when its values are missing
 };
 
-constexpr OptionSpec kFileOption{"--file", kStatements, 1, "--file needs a FILE (- for standard input)"};
-constexpr OptionSpec kClockOption{"--clock", kClock, 1, "--clock needs a number T"};
-constexpr OptionSpec kPointOption{"--point", kPoints, 3, "--point needs three numbers: X Y Z"};
-constexpr OptionSpec kPointsFileOption{"--points", kPoints, 1, "--points needs a FILE (- for standard input)"};
-constexpr OptionSpec kListOption{"--list", kList, 0, nullptr};
-constexpr OptionSpec kExactOption{"--exact", kMatrixText, 0, nullptr};
-constexpr const OptionSpec* kOptions[] = {&kFileOption,       &kClockOption, &kPointOption,
-                                          &kPointsFileOption, &kListOption,  &kExactOption};
+constexpr OptionRow kFileOption{"--file", kStatements, 1, "--file needs a FILE (- for standard input)"};
+constexpr OptionRow kClockOption{"--clock", kClock, 1, "--clock needs a number T"};
+constexpr OptionRow kPointOption{"--point", kPoints, 3, "--point needs three numbers: X Y Z"};
+constexpr OptionRow kPointsFileOption{"--points", kPoints, 1, "--points needs a FILE (- for standard input)"};
+constexpr OptionRow kListOption{"--list", kList, 0, nullptr};
+constexpr OptionRow kExactOption{"--exact", kMatrixText, 0, nullptr};
+constexpr const OptionRow* kOptions[] = {&kFileOption,       &kClockOption, &kPointOption,
+                                         &kPointsFileOption, &kListOption,  &kExactOption};
 
 std::string NotANumber(std::string_view text) { return Quoted(text) + " is not a finite number"; }
 
-std::string GivenTwice(const OptionSpec& option) { return std::string(option.name) + " is given twice"; }
+std::string GivenTwice(const OptionRow& option) { return std::string(option.name) + " is given twice"; }
 
 // What the command line says once every argument has been read, or nothing when it holds.
 std::optional<std::string> Inconsistency(const Invocation& invocation) {
@@ -157,8 +157,8 @@ Request ReadArguments(std::span<const std::string_view> args) {
         }
         if (arg == "--help" || arg == "-h") return Asking(Request::Kind::Help, command);
         if (arg == "--version") return Asking(Request::Kind::Version, nullptr);
-        const OptionSpec* option = nullptr;
-        for (const OptionSpec* o : kOptions)
+        const OptionRow* option = nullptr;
+        for (const OptionRow* o : kOptions)
             if (arg == o->name && (command->takes & o->takes) != 0) option = o;
         if (option == nullptr) return UsageError(command, "unknown option " + Quoted(arg) + " for " + command->name);
         if (args.size() - i - 1 < static_cast<std::size_t>(option->values)) return UsageError(command, option->missing);
