@@ -418,7 +418,7 @@ TEST(Help, OfOneCommandIsItsUsage) {
 }
 
 // The GNU shape, which help2man turns into the manual page's header and copyright.
-TEST(Version, NamesTheProgramItsVersionAndLicence) {
+TEST(Version, NamesTheProgramAndItsVersion) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--version"}, {"compose", "--version"}}) {
         const Result r = RunCli(args);
