@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/qt_options.h"
 #include "ui/form1.h"
 #include "ui/lazy_icon.h"
 
@@ -13,6 +14,13 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kNoWindowSystem = 1;
+
+// What --version prints after the version line.
+constexpr const char* kVersionNotice =
+    "Copyright (C) 2026 The Kestrane developers\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Answers --help and --version, or a usage error for anything else, and returns the
 // status to end with; nothing when the window is to open. It runs under a
@@ -24,15 +32,17 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Kestrane composes 3D affine transformation matrices for ray tracer scene files.\n"
-                       "It opens its window and takes no arguments besides these options."));
+                       "It opens its window and takes no arguments besides these options and Qt's."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    // Not addHelpOption: its --help-all would list Qt's own options, which are refused here.
+    // Not addHelpOption: its --help-all would list Qt's options as QCommandLineParser
+    // knows them, which is not all of them; --help lists them below.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
     parser.addOptions({help, version});
-    const bool parsed = parser.parse(QCoreApplication::arguments());
+    // Qt's own options are QApplication's to read, later.
+    const bool parsed = parser.parse(kestrane::WithoutQtOptions(QCoreApplication::arguments()));
     if (!parsed || !parser.positionalArguments().isEmpty()) {
         const QString error =
             parsed ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst())
@@ -41,11 +51,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
         return kUsageError;
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(parser.helpText() + QLatin1Char('\n') + kestrane::QtOptionsHelp()), stdout);
         return EXIT_SUCCESS;
     }
     if (parser.isSet(version)) {
-        std::printf("kestrane %s\n", KESTRANE_VERSION);
+        std::printf("kestrane %s\n%s", KESTRANE_VERSION, kVersionNotice);
         return EXIT_SUCCESS;
     }
     return std::nullopt;
