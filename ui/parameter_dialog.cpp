@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/form1.h"
 #include "commands/protocol.h"
+#include "ui/form1.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
