@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSettings>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/qt_options.h"
 #include "ui/form1.h"
 #include "ui/lazy_icon.h"
+#include "ui/window_memory.h"
 
 namespace {
 
@@ -95,7 +97,12 @@ int main(int argc, char** argv) {
     // The launcher's name: Wayland's app id and what docks match the window to.
     // No application display name: X11 would append it to every window title.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrane.Kestrane"));
+    // The settings' folder and file in the user's configuration, as the launcher's names
+    // say: ~/.config/Kestrane/kestrane.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("kestrane.org"));
     kestrane::Form1 window;
+    kestrane::RememberBetweenRuns(window, new QSettings);
     kestrane::SetIconAfterFirstFrame(&window);
     window.show();
     return app.exec();

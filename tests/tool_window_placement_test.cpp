@@ -42,8 +42,9 @@ TEST(ToolWindowPlace, BesideThenOnTheOtherSideThenWithinTheScreen) {
         const QPoint place = ToolWindowPlace(c.mainFrame, c.tool, c.available);
         EXPECT_EQ(place, c.expected) << c.name;
         const QRect tool(place, c.tool);
-        if (c.tool.width() <= c.available.width() && c.tool.height() <= c.available.height())
+        if (c.tool.width() <= c.available.width() && c.tool.height() <= c.available.height()) {
             EXPECT_TRUE(c.available.contains(tool)) << c.name;
+        }
     }
 }
 

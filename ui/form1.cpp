@@ -341,6 +341,8 @@ void Form1::AfterChange() {
 
 void Form1::setPreviewShown(bool shown) { previewAction_->setChecked(shown); }
 
+bool Form1::previewShown() const { return previewAction_->isChecked(); }
+
 void Form1::ShowPreview(bool shown) {
     if (!shown) {
         if (preview_) preview_->hide();

@@ -72,6 +72,7 @@ class Form1 : public QWidget {
 
     // Opens or closes the preview beside the window (context menu and Ctrl+P).
     void setPreviewShown(bool shown);
+    bool previewShown() const;
     PreviewWindow* preview() const { return preview_; }
 
     // The window's one context menu, made of its actions() and kept in step with them;
