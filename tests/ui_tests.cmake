@@ -11,6 +11,11 @@ target_compile_definitions(e2e_test PRIVATE KESTRANE_EXECUTABLE="$<TARGET_FILE:k
                                             KESTRANE_SCREENSHOT="${CMAKE_BINARY_DIR}/e2e-window.png")
 gtest_discover_tests(e2e_test PROPERTIES LABELS e2e RUN_SERIAL TRUE)
 
+# What a screen reader hears, through AT-SPI on a bus of its own under its own Xvfb.
+add_test(NAME accessibility COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/check_accessibility.py
+                                    $<TARGET_FILE:kestrane>)
+set_tests_properties(accessibility PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
+
 # The same widgets at a scale factor of 2.
 add_executable(hidpi_tests widget_main.cpp hidpi_test.cpp)
 target_link_libraries(hidpi_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)

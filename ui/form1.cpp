@@ -22,6 +22,7 @@
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
+#include "ui/checkable_entry_accessible.h"
 #include "ui/grid_cell.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
@@ -128,6 +129,7 @@ Form1::Form1(QWidget* parent)
     resize(250, 249);
 
     // Made before the actions, which reach it as they are added (actionEvent).
+    InstallCheckableEntryAccessibility();
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("ContextMenu"));
     copyNumberAction_ = menu_->addAction(QStringLiteral("Copy number"));
