@@ -160,13 +160,16 @@ TEST_F(StatementsDialogTest, ClockStartsAtZeroAndFeedsTheStatements) {
     EXPECT_EQ(Clock()->text(), "0");
     EXPECT_TRUE(SameBits(dialog->step(), kIdentity));
     EXPECT_TRUE(ErrorDescription().isEmpty());
-    // Between the statements and the error, one row of its own, next in the tab order.
-    EXPECT_GT(Clock()->y(), Field()->geometry().bottom());
-    EXPECT_LT(Clock()->geometry().bottom(), Error()->y());
+    // A row of its own above the statements, before them in the tab order: Tab from the
+    // statements still goes to OK.
+    EXPECT_LT(Clock()->geometry().bottom(), Field()->y());
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     Field()->setFocus();
     QTest::keyClick(Field(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QPushButton*>("OKButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), Clock());
 
     const ClockCase cases[] = {

@@ -110,16 +110,18 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     buttons->addStretch();
     buttons->addWidget(okButton_);
     buttons->addWidget(cancelButton_);
+    // The clock first, before the statements in the tab order too, so that Tab from the
+    // statements still reaches OK at once.
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(clockRow);
     layout->addWidget(heading);
     layout->addWidget(note_);
     layout->addWidget(field_, 1);
-    layout->addLayout(clockRow);
     layout->addWidget(error_);
     layout->addLayout(buttons);
     resize(420, 286);
-    setTabOrder(field_, clock_);
-    setTabOrder(clock_, okButton_);
+    setTabOrder(clock_, field_);
+    setTabOrder(field_, okButton_);
     setTabOrder(okButton_, cancelButton_);
 
     readingTimer_ = new QTimer(this);
