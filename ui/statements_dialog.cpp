@@ -80,6 +80,8 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     clock_->setObjectName(QStringLiteral("ClockField"));
     clock_->setFont(NumberFieldFont());
     clock_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for a time such as 0.041666666666667, not the dialog's whole width.
+    clock_->setMaximumWidth(clock_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 12);
     clock_->setToolTip(QStringLiteral("The value of clock in the statements: the animation's time"));
     clockLabel->setBuddy(clock_);
 
