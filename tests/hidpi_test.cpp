@@ -11,8 +11,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "form1_fixture.h"
 #include "commands/command_table.h"
+#include "form1_fixture.h"
+#include "grid_cell_checks.h"
 #include "ui/form1.h"
 
 namespace kestrane {
@@ -44,6 +45,18 @@ TEST(HighDpi, MainWindowDoublesInDevicePixels) {
     EXPECT_EQ(picture.size(), QSize(500, 498));
     EXPECT_EQ(form.findChild<QWidget*>("Reset")->geometry(), QRect(168, 224, 73, 17));
     ExpectNothingClipped(form);
+}
+
+using HighDpiGrid = GridCellFixture;
+
+TEST_F(HighDpiGrid, ResiduesArePaintedWithTheirExponentInPlace) {
+    for (double points : {8.25, 12.0}) {
+        QFont font = NumberFieldFont();
+        font.setPointSizeF(points);
+        ExpectResiduesPaintedWithExponents(font);
+        Click("Reset");
+    }
+    ExpectPaintedWhereALineEditPaints();
 }
 
 using HighDpiDialogs = Form1Fixture;

@@ -1,4 +1,6 @@
-add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp preview_test.cpp lazy_icon_test.cpp)
+add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp preview_test.cpp lazy_icon_test.cpp
+                            grid_cell_test.cpp tool_window_placement_test.cpp statements_dialog_test.cpp
+                            window_memory_test.cpp dialog_captions_test.cpp)
 target_link_libraries(widget_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)
 gtest_discover_tests(widget_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
@@ -8,6 +10,11 @@ target_link_libraries(e2e_test PRIVATE GTest::gtest_main)
 target_compile_definitions(e2e_test PRIVATE KESTRANE_EXECUTABLE="$<TARGET_FILE:kestrane>"
                                             KESTRANE_SCREENSHOT="${CMAKE_BINARY_DIR}/e2e-window.png")
 gtest_discover_tests(e2e_test PROPERTIES LABELS e2e RUN_SERIAL TRUE)
+
+# What a screen reader hears, through AT-SPI on a bus of its own under its own Xvfb.
+add_test(NAME accessibility COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/accessibility/check_accessibility.py
+                                    $<TARGET_FILE:kestrane>)
+set_tests_properties(accessibility PROPERTIES LABELS e2e RUN_SERIAL TRUE TIMEOUT 180)
 
 # The same widgets at a scale factor of 2.
 add_executable(hidpi_tests widget_main.cpp hidpi_test.cpp)

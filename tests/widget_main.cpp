@@ -17,7 +17,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 0);
+    // Settings the tests write stay in a folder of their own, never the user's.
+    const QString config = QDir(runtime).filePath(QStringLiteral("config-%1").arg(getpid()));
+    setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    QDir(config).removeRecursively();
+    return status;
 }

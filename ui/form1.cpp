@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,16 +16,19 @@
 #include <QShortcut>
 #include <string_view>
 
+#include "commands/protocol.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
+#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "scene/statement_writer.h"
+#include "ui/checkable_entry_accessible.h"
+#include "ui/grid_cell.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
-#include "commands/protocol.h"
 #include "ui/statements_dialog.h"
+#include "ui/tool_window_placement.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
@@ -123,9 +128,26 @@ Form1::Form1(QWidget* parent)
     setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));
     resize(250, 249);
 
+    // Made before the actions, which reach it as they are added (actionEvent).
+    InstallCheckableEntryAccessibility();
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("ContextMenu"));
+    copyNumberAction_ = menu_->addAction(QStringLiteral("Copy number"));
+    copyNumberAction_->setObjectName(QStringLiteral("CopyNumberAction"));
+    copyNumberAction_->setToolTip(QStringLiteral("Copy this element's full value"));
+    copyNumberAction_->setStatusTip(copyNumberAction_->toolTip());
+    connect(copyNumberAction_, &QAction::triggered, this, [this] {
+        if (menuGridIndex_ >= 0) CopyNumber_Click(menuGridIndex_);
+    });
+    copyNumberSeparator_ = menu_->addSeparator();
+
     for (int k = 0; k < 12; ++k) {
-        auto* field = new QLineEdit(this);
+        auto* field = new GridCell(this);
         field->setObjectName(QStringLiteral("Text%1").arg(k + 1));
+        // The window's menu, not the line edit's: the grid is display-only.
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QWidget::customContextMenuRequested, this,
+                [this, field, k](const QPoint& place) { OpenContextMenu(field->mapToGlobal(place), k); });
         field->setGeometry(kColumnX[k % 3], kGridRowY[k / 3], kCellWidth, 19);
         field->setFont(NumberFieldFont());
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -196,6 +218,8 @@ Form1::Form1(QWidget* parent)
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
                   &Form1::About_Click);
     AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
+    // The menu of the actions, opened by event() from the one menu built above rather than
+    // a menu Qt would build anew at each opening, which screen readers hear only once.
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Copy and Paste as keys: the buttons' handlers.
@@ -205,6 +229,7 @@ Form1::Form1(QWidget* parent)
     connect(pasteKey, &QShortcut::activated, this, &Form1::paste_click);
 
     Form_Load();
+    ShowCounters();
 }
 
 void Form1::AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
@@ -222,6 +247,32 @@ void Form1::AddSeparator() {
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     addAction(separator);
+}
+
+void Form1::actionEvent(QActionEvent* event) {
+    if (event->type() == QEvent::ActionAdded) {
+        QAction* before = event->before();
+        menu_->insertAction(before && menu_->actions().contains(before) ? before : nullptr, event->action());
+    } else if (event->type() == QEvent::ActionRemoved) {
+        menu_->removeAction(event->action());
+    }
+    QWidget::actionEvent(event);
+}
+
+bool Form1::event(QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::ActionsContextMenu) {
+        OpenContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Form1::OpenContextMenu(const QPoint& globalPlace, int gridIndex) {
+    menuGridIndex_ = gridIndex;
+    copyNumberAction_->setVisible(gridIndex >= 0);
+    copyNumberSeparator_->setVisible(gridIndex >= 0);
+    menu_->popup(globalPlace);
 }
 
 bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {
@@ -263,6 +314,7 @@ void Form1::WriteField(int index, const QString& text) {
 void Form1::RefreshText() {
     for (int k = 0; k < 12; ++k) {
         const double element = state_.CurrentMatrix[k / 3][k % 3];
+        grid_[k]->setValue(element);
         WriteField(k, Q(DisplayText(element)));
         grid_[k]->setToolTip(Q(FullPrecisionText(element)));
     }
@@ -278,6 +330,9 @@ void Form1::TextK_Change(int K) {
 void Form1::ShowCounters() {
     undoCount_->setText(Q(CounterText(state_.UndoOff)));
     redoCount_->setText(Q(CounterText(state_.RedoMax)));
+    // What a screen reader says beside the counter's name, which does not change.
+    undoCount_->setAccessibleDescription(QStringLiteral("Undo levels: %1").arg(undoCount_->text()));
+    redoCount_->setAccessibleDescription(QStringLiteral("Redo levels: %1").arg(redoCount_->text()));
 }
 
 void Form1::AfterChange() {
@@ -288,6 +343,8 @@ void Form1::AfterChange() {
 
 void Form1::setPreviewShown(bool shown) { previewAction_->setChecked(shown); }
 
+bool Form1::previewShown() const { return previewAction_->isChecked(); }
+
 void Form1::ShowPreview(bool shown) {
     if (!shown) {
         if (preview_) preview_->hide();
@@ -296,7 +353,7 @@ void Form1::ShowPreview(bool shown) {
     if (!preview_) {
         preview_ = new PreviewWindow(this);
         connect(preview_, &PreviewWindow::closed, this, [this] { previewAction_->setChecked(false); });
-        preview_->move(frameGeometry().topRight() + QPoint(8, 0));
+        PlaceToolWindow(preview_, this);
     }
     preview_->setMatrix(state_.CurrentMatrix, true);
     preview_->show();
@@ -339,6 +396,11 @@ void Form1::PasteStatements_Click() {
         AfterChange();
     else
         beep_();
+}
+
+void Form1::CopyNumber_Click(int index) {
+    QApplication::clipboard()->setText(Q(ShortestText(state_.CurrentMatrix[index / 3][index % 3])),
+                                       QClipboard::Clipboard);
 }
 
 void Form1::CopyStatements_Click() {

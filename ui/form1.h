@@ -4,18 +4,20 @@
 #include <array>
 #include <functional>
 
+#include "commands/command_table.h"
 #include "engine/state.h"
 #include "text/export_forms.h"
-#include "commands/command_table.h"
 
 class QAction;
 class QKeyEvent;
 class QKeySequence;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 namespace kestrane {
 
+class GridCell;
 class ParameterDialog;
 class PreviewWindow;
 
@@ -64,12 +66,24 @@ class Form1 : public QWidget {
     void About_Click();
     void AboutQt_Click();
 
+    // Copies the full value of grid element `index` (0 to 11), in the shortest digits
+    // that read back as the same double.
+    void CopyNumber_Click(int index);
+
     // Opens or closes the preview beside the window (context menu and Ctrl+P).
     void setPreviewShown(bool shown);
+    bool previewShown() const;
     PreviewWindow* preview() const { return preview_; }
+
+    // The window's one context menu, made of its actions() and kept in step with them;
+    // opened from a grid field it starts with "Copy number" for that field.
+    QMenu* contextMenu() const { return menu_; }
+    void OpenContextMenu(const QPoint& globalPlace, int gridIndex = -1);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
 
   private:
     // The protocol every transformation command follows.
@@ -90,13 +104,17 @@ class Form1 : public QWidget {
     bool IsWindowKey(const QObject* field, const QKeyEvent& key) const;
 
     State state_;
-    std::array<QLineEdit*, 12> grid_{};
+    std::array<GridCell*, 12> grid_{};
     QLabel* undoCount_ = nullptr;
     QLabel* redoCount_ = nullptr;
     std::array<ParameterDialog*, 9> dialogs_{};
     std::function<void()> beep_;
     PreviewWindow* preview_ = nullptr;
     QAction* previewAction_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* copyNumberAction_ = nullptr;
+    QAction* copyNumberSeparator_ = nullptr;
+    int menuGridIndex_ = -1;  // the grid field the open menu was opened from
 };
 
 }  // namespace kestrane

@@ -16,6 +16,13 @@ namespace {
 constexpr int kLabelHeight = 17;
 constexpr QPoint kFirstPlace{184, 250};
 
+// "Shear X and Y by Z. Enter magnitudes."
+QString DialogDescription(const CommandSpec& command) {
+    QString heading = QString::fromUtf8(command.heading);
+    if (heading.endsWith(u':')) heading.chop(1);
+    return QStringLiteral("%1. %2.").arg(QString::fromUtf8(command.caption), heading);
+}
+
 QLabel* AddLabel(QWidget* parent, const char* text, const QRect& place) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setGeometry(place);
@@ -31,6 +38,10 @@ ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidg
       state_(state) {
     setObjectName(QString::fromUtf8(command.dialogName));
     setWindowTitle(QString::fromUtf8(command.caption));
+    // A window manager may cut the caption in the fixed frame; a screen reader says it
+    // whole, and what the dialog asks for.
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(DialogDescription(command));
     setFont(CaptionFont());
     setFixedSize(command.width, command.height);
 

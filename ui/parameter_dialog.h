@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "engine/state.h"
 #include "commands/command_table.h"
+#include "engine/state.h"
 
 class QLineEdit;
 class QPushButton;

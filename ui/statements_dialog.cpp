@@ -2,14 +2,54 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
 
 #include "scene/statement_reader.h"
+#include "ui/statement_line_breaks.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
+
+std::optional<double> ReadClock(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // from_chars takes "inf" and "nan" too; a clock is finite.
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return {};
+    return value;
+}
+
+// The statements field: a text pasted into it has its long lines broken as the
+// clipboard's text has when the dialog opens.
+class StatementsField : public QPlainTextEdit {
+  public:
+    StatementsField(StatementsDialog* dialog) : QPlainTextEdit(dialog), dialog_(dialog) {}
+
+  protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        QPlainTextEdit::insertFromMimeData(source);
+        bool longLine = false;
+        for (QTextBlock block = document()->begin(); block.isValid() && !longLine; block = block.next())
+            longLine = static_cast<std::size_t>(block.length()) > kLongestUnbrokenLine;
+        if (!longLine) return;
+        setPlainText(dialog_->Shown(toPlainText()));
+        moveCursor(QTextCursor::End);
+    }
+
+  private:
+    StatementsDialog* dialog_;
+};
 
 StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -24,7 +64,7 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     note_->setObjectName(QStringLiteral("NoteLabel"));
     note_->setWordWrap(true);
 
-    field_ = new QPlainTextEdit(this);
+    field_ = new StatementsField(this);
     field_->setObjectName(QStringLiteral("StatementsField"));
     field_->setAccessibleName(QStringLiteral("Statements"));
     field_->setFont(NumberFieldFont());
@@ -32,6 +72,18 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     // Tab moves on to the buttons, as in every other field of the program.
     field_->setTabChangesFocus(true);
     heading->setBuddy(field_);
+
+    // The value of `clock` in the statements, for a scene's animation.
+    auto* clockLabel = new QLabel(QStringLiteral("C&lock:"), this);
+    clockLabel->setObjectName(QStringLiteral("ClockLabel"));
+    clock_ = new QLineEdit(QStringLiteral("0"), this);
+    clock_->setObjectName(QStringLiteral("ClockField"));
+    clock_->setFont(NumberFieldFont());
+    clock_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for a time such as 0.041666666666667, not the dialog's whole width.
+    clock_->setMaximumWidth(clock_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 12);
+    clock_->setToolTip(QStringLiteral("The value of clock in the statements: the animation's time"));
+    clockLabel->setBuddy(clock_);
 
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("ErrorLabel"));
@@ -49,41 +101,101 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton_, &QPushButton::clicked, this, &StatementsDialog::OkClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
+    auto* clockRow = new QHBoxLayout;
+    clockRow->addWidget(clockLabel);
+    clockRow->addWidget(clock_);
+    clockRow->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton_);
     buttons->addWidget(cancelButton_);
+    // The clock first, before the statements in the tab order too, so that Tab from the
+    // statements still reaches OK at once.
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(clockRow);
     layout->addWidget(heading);
     layout->addWidget(note_);
     layout->addWidget(field_, 1);
     layout->addWidget(error_);
     layout->addLayout(buttons);
-    resize(420, 260);
+    resize(420, 286);
+    setTabOrder(clock_, field_);
     setTabOrder(field_, okButton_);
     setTabOrder(okButton_, cancelButton_);
 
-    connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::ReadText);
+    readingTimer_ = new QTimer(this);
+    readingTimer_->setSingleShot(true);
+    readingTimer_->setInterval(kReadingPause);
+    connect(readingTimer_, &QTimer::timeout, this, &StatementsDialog::ReadText);
+    connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::TextChanged);
+    connect(clock_, &QLineEdit::textChanged, this, &StatementsDialog::TextChanged);
+    note_->hide();
     if (clipboardText.toUtf8().size() > kLargestText) {
         note_->setText(QStringLiteral("The clipboard holds more than 1 MiB of text; it was left out."));
+        note_->show();
     } else {
-        note_->hide();
-        field_->setPlainText(clipboardText);
+        field_->setPlainText(Shown(clipboardText));
     }
     ReadText();
     field_->setFocus();
 }
 
+QString StatementsDialog::Shown(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const LineBreaking breaking = WithLineBreaks(view);
+    if (breaking.text == view) return text;
+    if (breaking.broken) {
+        note_->setText(
+            QStringLiteral("Long lines are broken between statements and numbers, so that the field stays quick; "
+                           "they read as they did."));
+        note_->show();
+    }
+    return QString::fromStdString(breaking.text);
+}
+
+void StatementsDialog::TextChanged() {
+    // The reading of a long text waits for a pause; OK waits for the reading.
+    if (field_->document()->characterCount() > kLargestTextReadAtOnce) {
+        okButton_->setEnabled(false);
+        readingTimer_->start();
+        return;
+    }
+    ReadText();
+}
+
+void StatementsDialog::ReadPendingText() {
+    if (readingTimer_->isActive()) ReadText();
+}
+
+void StatementsDialog::OkClicked() {
+    ReadPendingText();
+    if (okButton_->isEnabled()) accept();
+}
+
 void StatementsDialog::ReadText() {
-    const QByteArray text = field_->toPlainText().toUtf8();
-    const StatementReading reading =
-        ReadStatements(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    readingTimer_->stop();
+    const QByteArray clockText = clock_->text().toUtf8();
+    const std::optional<double> clock =
+        ReadClock(std::string_view(clockText.constData(), static_cast<std::size_t>(clockText.size())));
+    StatementReading reading;
+    if (clock) {
+        const QByteArray text = field_->toPlainText().toUtf8();
+        ReadOptions options;
+        options.clock = *clock;
+        reading = ReadStatements(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), options);
+    }
     step_ = reading.step;
-    error_->setText(reading.ok() ? QString() : QString::fromStdString(ErrorText(*reading.error)));
-    okButton_->setEnabled(reading.ok());
+    const QString error = !clock         ? QStringLiteral("Clock: '%1' is not a finite number").arg(clock_->text())
+                          : reading.ok() ? QString()
+                                         : QString::fromStdString(ErrorText(*reading.error));
+    error_->setText(error);
+    // Screen readers hear the message itself, under the label's name.
+    error_->setAccessibleDescription(error);
+    okButton_->setEnabled(clock && reading.ok());
 }
 
 }  // namespace kestrane

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/state.h"
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace kestrane {
+
+// The Clock field's text as a number: a decimal or exponent number between optional
+// blanks, finite; nothing for any other text.
+std::optional<double> ReadClock(std::string_view text);
 
 // Paste statements: a text of scene statements, read again on every change, with the
 // reader's error under it; OK is enabled only while the text reads. The caller composes
@@ -19,21 +28,36 @@ class StatementsDialog : public QDialog {
   public:
     // Longer clipboard texts are left out: the field starts empty with a note.
     static constexpr qsizetype kLargestText = 1 << 20;  // bytes of UTF-8
+    // Longer texts are read once typing pauses for kReadingPause, so that each keystroke
+    // stays quick.
+    static constexpr qsizetype kLargestTextReadAtOnce = 64 << 10;  // characters
+    static constexpr int kReadingPause = 150;                      // milliseconds
 
     StatementsDialog(const QString& clipboardText, QWidget* parent);
 
     // The step the current text reads to; the identity while it does not read.
     const Matrix& step() const { return step_; }
 
+    // Reads the text now if a reading is waiting for a pause in typing.
+    void ReadPendingText();
+
   private:
+    void TextChanged();
     void ReadText();
+    void OkClicked();
+    // Breaks a text's long lines where it reads the same, and says so in the note.
+    QString Shown(const QString& text);
 
     QPlainTextEdit* field_;
+    QLineEdit* clock_;
     QLabel* note_;
     QLabel* error_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
+    QTimer* readingTimer_;
     Matrix step_ = kIdentity;
+
+    friend class StatementsField;
 };
 
 }  // namespace kestrane

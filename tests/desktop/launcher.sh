@@ -15,7 +15,7 @@ expect_launcher_window() {
     xvfb=$!
     for n in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     display=:$(head -n 1 "$work/display")
-    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$display" XDG_RUNTIME_DIR="$work" $exec_line &
+    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$display" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" $exec_line &
     pid=$!
     for n in $(seq 100); do
         window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Kestrane$' 2>/dev/null | head -n 1) || true

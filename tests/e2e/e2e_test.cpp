@@ -115,6 +115,8 @@ class RealX : public ::testing::Test {
         std::filesystem::create_directories(runtime);
         chmod(runtime.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // What the window remembers between runs stays in this run.
+        setenv("XDG_CONFIG_HOME", (runtime / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         program = Spawn({KESTRANE_EXECUTABLE});
         ASSERT_GT(program, 0);

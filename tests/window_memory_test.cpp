@@ -1,0 +1,109 @@
+// Between runs the window keeps its place and whether Preview was open, and nothing else;
+// a setting that is missing, unreadable or off the screens is ignored.
+#include "ui/window_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "ui/form1.h"
+#include "ui/preview_window.h"
+
+namespace kestrane {
+namespace {
+
+struct SettingsCase {
+    const char* name;
+    const char* file;  // the settings file's text
+    std::optional<QPoint> place;
+    bool previewOpen;
+};
+
+TEST(ReadRememberedWindow, TakesOnlyWhatIsReadableAndOnAScreen) {
+    const QList<QRect> screens = {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)};
+    const SettingsCase cases[] = {
+        {"nothing yet", "", std::nullopt, false},
+        {"both", "[window]\nplace=@Point(100 80)\npreviewOpen=true\n", QPoint(100, 80), true},
+        {"preview closed", "[window]\nplace=@Point(0 0)\npreviewOpen=false\n", QPoint(0, 0), false},
+        {"on the second screen", "[window]\nplace=@Point(1500 500)\n", QPoint(1500, 500), false},
+        {"off every screen", "[window]\nplace=@Point(5000 5000)\npreviewOpen=true\n", std::nullopt, true},
+        {"partly off the screen", "[window]\nplace=@Point(700 500)\n", std::nullopt, false},
+        {"above the screen", "[window]\nplace=@Point(100 -40)\n", std::nullopt, false},
+        {"not a point", "[window]\nplace=garbage\npreviewOpen=maybe\n", std::nullopt, false},
+        {"a size for a point", "[window]\nplace=@Size(10 10)\npreviewOpen=1\n", std::nullopt, false},
+        {"other keys only", "[other]\nplace=@Point(100 80)\n", std::nullopt, false},
+    };
+    QTemporaryDir folder;
+    for (const SettingsCase& c : cases) {
+        const QString path = folder.filePath(QString::fromUtf8(c.name) + ".conf");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+        file.close();
+        const QSettings settings(path, QSettings::IniFormat);
+        const RememberedWindow remembered = ReadRememberedWindow(settings, QSize(250, 249), screens);
+        EXPECT_EQ(remembered.place, c.place) << c.name;
+        EXPECT_EQ(remembered.previewOpen, c.previewOpen) << c.name;
+    }
+}
+
+TEST(RememberBetweenRuns, KeepsThePlaceAndPreviewInTheUsersConfigurationAndNothingElse) {
+    // The tests' own XDG_CONFIG_HOME, where a program named as the launcher is keeps them.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    const auto settings = [] {
+        return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrane"),
+                             QStringLiteral("kestrane"));
+    };
+    EXPECT_EQ(settings()->fileName(), QDir(config).filePath("Kestrane/kestrane.conf"));
+    QFile::remove(settings()->fileName());
+
+    QPoint place;
+    {
+        Form1 first;
+        RememberBetweenRuns(first, settings());
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        EXPECT_FALSE(first.previewShown());  // nothing remembered yet
+        first.move(first.pos() + QPoint(30, 20));
+        place = first.pos();
+        first.findChild<QAction*>("PreviewAction")->trigger();
+        first.close();
+    }
+    ASSERT_TRUE(QFile::exists(settings()->fileName()));
+
+    Form1 second;
+    RememberBetweenRuns(second, settings());
+    EXPECT_EQ(second.pos(), place);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_TRUE(second.previewShown());
+    ASSERT_NE(second.preview(), nullptr);
+    EXPECT_TRUE(second.preview()->isVisible());
+    // A new start's matrix and history.
+    EXPECT_EQ(second.state().CurrentMatrix, kIdentity);
+    EXPECT_EQ(second.state().UndoOff, 0);
+    EXPECT_EQ(second.state().RedoMax, 0);
+    EXPECT_EQ(second.findChild<QLabel*>("Label3")->text(), "0");
+
+    // Closed with Preview closed: the next start opens without it.
+    second.setPreviewShown(false);
+    second.close();
+    Form1 third;
+    RememberBetweenRuns(third, settings());
+    third.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+    EXPECT_FALSE(third.previewShown());
+    QFile::remove(settings()->fileName());
+}
+
+}  // namespace
+}  // namespace kestrane

@@ -1,0 +1,76 @@
+#include "ui/window_memory.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QVariant>
+
+#include "ui/form1.h"
+
+namespace kestrane {
+
+namespace {
+
+const QString kPlaceKey = QStringLiteral("window/place");
+const QString kPreviewKey = QStringLiteral("window/previewOpen");
+
+// Watches the window: opens Preview on the first showing, writes the settings on closing.
+class WindowMemory : public QObject {
+  public:
+    WindowMemory(Form1& window, QSettings* settings, bool openPreview)
+        : QObject(&window), window_(window), settings_(settings), openPreview_(openPreview) {
+        settings_->setParent(this);
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_) return false;
+        if (event->type() == QEvent::Show && openPreview_) {
+            openPreview_ = false;
+            window_.setPreviewShown(true);
+        } else if (event->type() == QEvent::Close) {
+            WriteRememberedWindow(*settings_, window_.pos(), window_.previewShown());
+        }
+        return false;
+    }
+
+  private:
+    Form1& window_;
+    QSettings* settings_;
+    bool openPreview_;
+};
+
+}  // namespace
+
+RememberedWindow ReadRememberedWindow(const QSettings& settings, const QSize& size, const QList<QRect>& screens) {
+    RememberedWindow remembered;
+    if (settings.status() != QSettings::NoError) return remembered;
+    const QVariant place = settings.value(kPlaceKey);
+    if (place.typeId() == QMetaType::QPoint) {
+        const QRect window(place.toPoint(), size);
+        for (const QRect& screen : screens)
+            if (screen.contains(window)) remembered.place = place.toPoint();
+    }
+    // Only the words the settings write: any other text is unreadable, not "true".
+    const QString preview = settings.value(kPreviewKey).toString();
+    remembered.previewOpen = preview == QLatin1String("true");
+    return remembered;
+}
+
+void WriteRememberedWindow(QSettings& settings, const QPoint& place, bool previewOpen) {
+    settings.setValue(kPlaceKey, place);
+    settings.setValue(kPreviewKey, previewOpen);
+    settings.sync();
+}
+
+void RememberBetweenRuns(Form1& window, QSettings* settings) {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+    const RememberedWindow remembered = ReadRememberedWindow(*settings, window.frameGeometry().size(), screens);
+    if (remembered.place) window.move(*remembered.place);
+    new WindowMemory(window, settings, remembered.previewOpen);
+}
+
+}  // namespace kestrane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <optional>
+
+class QSettings;
+
+namespace kestrane {
+
+class Form1;
+
+// What the main window takes from its last run: its place, and whether Preview was open.
+struct RememberedWindow {
+    std::optional<QPoint> place;  // of the frame's top left corner
+    bool previewOpen = false;
+};
+
+// What `settings` remember, each setting ignored when it is missing or unreadable, and
+// the place when a window of `size` there would not lie whole on one of `screens` (their
+// available geometries).
+RememberedWindow ReadRememberedWindow(const QSettings& settings, const QSize& size, const QList<QRect>& screens);
+void WriteRememberedWindow(QSettings& settings, const QPoint& place, bool previewOpen);
+
+// Moves `window` to its remembered place, opens Preview when the window is first shown if
+// it was open at the end of the last run, and remembers both when the window closes. The
+// window owns `settings` from now on.
+void RememberBetweenRuns(Form1& window, QSettings* settings);
+
+}  // namespace kestrane
