@@ -16,6 +16,9 @@ const CommandSpec kCommands[] = {
      false, RunApply},
     {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
      false, true, RunExport},
+    {"import", "FORMAT|auto [TEXT]", "--list",
+     "print the matrix text of a matrix in another tool's form; --list names the forms read", 1, 2, 1, false, true,
+     RunImport},
 };
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include "cli/help_text.h"
 #include "engine/composition.h"
 #include "engine/invert.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
 #include "text/matrix_text.h"
-#include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 #include "view/projection.h"
 
 namespace kestrane::cli {
@@ -32,23 +32,28 @@ void Print(std::string text, Outcome& outcome) {
     outcome.out += text;
 }
 
+// TEXT: the operand, or standard input (kept in `input`) without it or when it is "-";
+// nothing, with the error written, when standard input cannot be read.
+std::optional<std::string_view> InputText(const Invocation& invocation, const ReadInput& read, std::string& input,
+                                          Outcome& outcome) {
+    const auto& operands = invocation.operands;
+    const std::size_t at = static_cast<std::size_t>(invocation.command->textOperand);
+    if (at < operands.size() && operands[at] != "-") return operands[at];
+    std::string error;
+    if (!read(input, error)) {
+        Fail("standard input: " + error, outcome);
+        return std::nullopt;
+    }
+    return std::string_view(input);
+}
+
 // The matrix the statements of TEXT compose, as the window composes a step onto the
 // identity (M := I · step); nothing, with the reading error written, when they do not read.
 std::optional<Matrix> ComposedMatrix(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    const auto& operands = invocation.operands;
-    const std::size_t at = static_cast<std::size_t>(invocation.command->textOperand);
     std::string input;
-    std::string_view text;
-    if (at < operands.size() && operands[at] != "-") {
-        text = operands[at];
-    } else {
-        std::string error;
-        if (!read(input, error)) {
-            Fail("standard input: " + error, outcome);
-            return std::nullopt;
-        }
-        text = input;
-    }
+    const std::optional<std::string_view> given = InputText(invocation, read, input, outcome);
+    if (!given) return std::nullopt;
+    const std::string_view text = *given;
     const StatementReading reading = ReadStatements(text);
     if (!reading.ok()) {
         Fail(ErrorText(*reading.error), outcome);
@@ -61,13 +66,14 @@ std::optional<Matrix> ComposedMatrix(const Invocation& invocation, const ReadInp
     return s.CurrentMatrix;
 }
 
-void ListForms(Outcome& outcome) {
+// Each form's name in a column, then what `describe` says of it.
+void ListForms(const char* ExportForm::*describe, Outcome& outcome) {
     std::size_t width = 0;
     for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
     for (const ExportForm& form : ExportForms()) {
         std::string line = form.name;
         line.append(width + 2 - line.size(), ' ');
-        Print(line + form.convention, outcome);
+        Print(line + form.*describe, outcome);
     }
 }
 
@@ -103,13 +109,53 @@ void RunApply(const Invocation& invocation, const ReadInput& read, Outcome& outc
 }
 
 void RunExport(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
-    if (invocation.list) return ListForms(outcome);
+    if (invocation.list) return ListForms(&ExportForm::convention, outcome);
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form '" + std::string(name) + "' (export --list names them)",
                          outcome);
-    if (const auto m = ComposedMatrix(invocation, read, outcome)) Print(form->write(*m), outcome);
+    const auto m = ComposedMatrix(invocation, read, outcome);
+    if (!m) return;
+    std::string reason;
+    if (form->refuses != nullptr && form->refuses(*m, reason)) return Fail(reason, outcome);
+    Print(form->write(*m), outcome);
+}
+
+void RunImport(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
+    if (invocation.list) {
+        ListForms(&ExportForm::recognised, outcome);
+        std::string line = "auto";
+        std::size_t width = 0;
+        for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
+        line.append(width + 2 - line.size(), ' ');
+        return Print(line + kAnyFormRecognised, outcome);
+    }
+    const std::string_view name = invocation.operands[0];
+    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
+    if (form == nullptr && name != "auto")
+        return FailUsage(invocation.command, "unknown form '" + std::string(name) + "' (import --list names them)",
+                         outcome);
+    std::string input;
+    const std::optional<std::string_view> text = InputText(invocation, read, input, outcome);
+    if (!text) return;
+    FormReading reading;
+    std::string note;
+    if (form != nullptr) {
+        reading = form->read(*text);
+    } else {
+        AnyFormReading any = ReadAnyForm(*text);
+        reading = std::move(any.reading);
+        // Standard output stays the matrix text alone; the choice is a note beside it.
+        if (any.form != nullptr) note = std::string(kProgram) + ": note: read as " + any.form->name + "\n";
+    }
+    if (!reading.ok()) {
+        Fail(FormErrorText(*reading.error), outcome);
+        outcome.err = note + outcome.err;
+        return;
+    }
+    outcome.err += note;
+    Print(MatrixText(reading.matrix), outcome);
 }
 
 }  // namespace kestrane::cli

@@ -11,5 +11,6 @@ void RunExplain(const Invocation& invocation, const ReadInput& read, Outcome& ou
 void RunInvert(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
 void RunApply(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
 void RunExport(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
+void RunImport(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
 
 }  // namespace kestrane::cli

@@ -9,12 +9,14 @@ namespace {
 
 constexpr const char* kDescription =
     "Compose, explain, invert and apply 3D affine transformation matrices written as a\n"
-    "ray tracer's scene statements, without a window.\n";
+    "ray tracer's scene statements, without a window, and move them to and from the forms\n"
+    "other tools print and read.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
     "  --point X Y Z        a point for apply; give it once for each point\n"
-    "  --list               with export: name each form and how its tool applies it\n"
+    "  --list               with export: name each form and how its tool applies it;\n"
+    "                       with import: name each form read and how it is recognised\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -47,11 +49,21 @@ constexpr const char* kDetails =
     "                       twelve elements, in the matrix text's order\n"
     "  transform { ... }    a block of statements; inverse anywhere in it inverts the block\n"
     "\n"
+    "Forms:\n"
+    "  export writes the matrix in a form another tool reads (export --list); import reads\n"
+    "  what the tool prints, NumPy's repr, str and tolist(), Blender's repr and print(),\n"
+    "  OpenSCAD's echo, three.js's set(), elements and JSON, CSS's computed matrix3d() and\n"
+    "  matrix(), a glTF node (import --list). Under auto the wrapper (numpy.array(, <Matrix,\n"
+    "  multmatrix(, matrix3d(, a JSON object...) names the form, and the form picked is noted\n"
+    "  on standard error; a bare list of numbers with commas is refused, for it may hold row\n"
+    "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n"
+    "\n"
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
     "  1                    the text does not read (kestrane-cli: LINE:COLUMN: message on\n"
     "                       standard error), the matrix has no inverse, or a point's\n"
-    "                       image is beyond the range of doubles\n"
+    "                       image is beyond the range of doubles, or the form named\n"
+    "                       cannot hold the matrix (gltf-trs and a shear)\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -64,7 +76,9 @@ constexpr const char* kDetails =
     "  kestrane-cli apply 'rotate <0, 0, 90>' --point 1 0 0 --point 0.5 -2 3\n"
     "                       where two points go\n"
     "  kestrane-cli export numpy 'rotate <0, 0, 90>'\n"
-    "                       the matrix as NumPy code for column vectors\n";
+    "                       the matrix as NumPy code for column vectors\n"
+    "  kestrane-cli import auto '<Matrix 4x4 (0.0000, -1.0000, 0.0000, 1.0000) ...>'\n"
+    "                       the matrix text of a matrix Blender printed\n";
 
 std::string UsageLine(const char* lead, const CommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";

@@ -342,7 +342,9 @@ TEST(FormReaders, GltfTrsKeepsTheMatrixWithinItsQuaternionsPrecision) {
             const double size = std::hypot(m[i][0], m[i][1], m[i][2]);
             for (int j = 0; j < 4; ++j) {
                 const double error = std::abs(reading.matrix[i][j] - m[i][j]) / (i == 3 ? 1 : size);
-                if (i == 3) EXPECT_EQ(Bits(reading.matrix[i][j] + 0.0), Bits(m[i][j] + 0.0)) << text;
+                if (i == 3) {
+                    EXPECT_EQ(Bits(reading.matrix[i][j] + 0.0), Bits(m[i][j] + 0.0)) << text;
+                }
                 worst = std::max(worst, error);
                 EXPECT_LE(error, 1e-15) << text << " (" << i << ", " << j << ")";
             }
