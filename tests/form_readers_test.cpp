@@ -154,6 +154,8 @@ const Refusal kRefusals[] = {
     {"rows", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0", "1:30: expected 16 numbers, found 15"},
     {"rows", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 0", "1:33: expected the end of the text after 16 numbers"},
     {"rows", "1 0 0 0\n0 1 0 x\n0 0 1 0\n0 0 0 1", "2:7: expected a number, found 'x'"},
+    {"rows", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 -", "1:31: expected a number, found '-'"},
+    {"rows", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 -.", "1:31: expected a number, found '-.'"},
     {"rows", "1 0 0 0 0 1 0 0 0 0 1 0.5 0 0 0 1",
      "1:23: a projection, not an affine matrix: row 3, column 4 is 0.5 where an affine matrix has 0"},
     {"numpy",

@@ -103,7 +103,8 @@ std::optional<double> ReadNumberText(std::string_view token, std::string& error)
     }
     // from_chars takes "-" but not "+".
     const std::string_view digits = !token.empty() && token[0] == '+' ? token.substr(1) : token;
-    if (digits.empty() || !(IsDigit(digits[digits[0] == '-' ? 1 : 0]) || digits[digits[0] == '-' ? 1 : 0] == '.')) {
+    const std::size_t first = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    if (first >= digits.size() || !(IsDigit(digits[first]) || digits[first] == '.')) {
         error = "expected a number, found '" + std::string(token.substr(0, 24)) + "'";
         return std::nullopt;
     }
