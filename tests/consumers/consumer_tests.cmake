@@ -12,3 +12,18 @@ foreach(consumer IN LISTS KESTRANE_CONSUMERS)
                    $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons)
   set_tests_properties(consumer_${consumer} PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
 endforeach()
+
+# The other direction: each tool prints the test matrices in its own printed forms and
+# Kestrane imports the printed text; the images of the points must agree within what the
+# tool printed.
+find_package(nlohmann_json 3.11 REQUIRED)
+add_executable(import_driver ${CMAKE_CURRENT_LIST_DIR}/import_driver.cpp)
+target_link_libraries(import_driver PRIVATE kestrane_text nlohmann_json::nlohmann_json)
+
+set(KESTRANE_PRINTING_CONSUMERS numpy openscad blender threejs css gltf)
+foreach(consumer IN LISTS KESTRANE_PRINTING_CONSUMERS)
+  add_test(NAME consumer_printed_${consumer}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_consumers.py printed-${consumer}
+                   $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons $<TARGET_FILE:import_driver>)
+  set_tests_properties(consumer_printed_${consumer} PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
+endforeach()
