@@ -221,6 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Explain, Prints,
                                                     "",
                                                     "// identity: no transformation\n"}));
 
+// The README's Blender example, as Blender 3.4 prints the matrix of a cube moved, turned and scaled.
+INSTANTIATE_TEST_SUITE_P(Import, Prints,
+                         ::testing::Values(TextCase{{"import", "blender", "-"},
+                                                    "<Matrix 4x4 (-0.0000, -2.0000, 0.0000, 1.0000)\n"
+                                                    "            ( 2.0000, -0.0000, 0.0000, 2.0000)\n"
+                                                    "            ( 0.0000,  0.0000, 2.0000, 3.0000)\n"
+                                                    "            ( 0.0000,  0.0000, 0.0000, 1.0000)>\n",
+                                                    "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\n"}));
+
 INSTANTIATE_TEST_SUITE_P(Invert, Prints,
                          ::testing::Values(TextCase{{"invert", "scale 2 translate <1, 2, 3>"},
                                                     "",

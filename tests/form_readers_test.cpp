@@ -221,6 +221,7 @@ TEST(FormReaders, DeepOrLongTextsAreRefusedNotOverflowed) {
     for (const char* form : {"numpy", "openscad", "blender", "threejs", "css", "gltf", "rows"})
         EXPECT_FALSE(Read(form, deep).ok()) << form;
     EXPECT_FALSE(ReadAnyForm(deep).reading.ok());
+    EXPECT_EQ(Describe(Read("threejs", deep)), "1:65: the JSON nests deeper than 64 arrays and objects");
     std::string blanks(1 << 20, ' ');
     EXPECT_EQ(Describe(Read("gltf", blanks + "\"matrix\": 1")),
               "1:1048587: expected an array of 16 numbers as \"matrix\"");

@@ -20,6 +20,7 @@ namespace kestrane {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kMaxJsonNesting = 64;
 
 // One JSON value, in a flat list: no nesting of C++ objects, so that no depth of the text
 // can exhaust the stack when the tree is built or dropped.
@@ -120,6 +121,13 @@ class TreeBuilder {
     }
 
     bool Open(JsonValue::Kind kind) {
+        // No form nests deeper than a document's nodes' arrays: deeper text is refused
+        // before it costs memory.
+        if (open_.size() >= kMaxJsonNesting) {
+            errorOffset = Here();
+            errorMessage = "the JSON nests deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects";
+            return false;
+        }
         Add(kind, Here());
         open_.push_back(values.size() - 1);
         return true;
