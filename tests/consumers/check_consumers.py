@@ -152,11 +152,11 @@ print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_s
     raise RuntimeError(f"Blender printed no result:\n{output}")
 
 
-def three_consumer(document, mode):
+def three_consumer(document, mode, form=None):
     node = tool("node")
     if not os.path.isfile(os.path.join(HERE, "node_modules", "three", "package.json")):
         raise Unavailable("the npm package three is not installed: npm ci in tests/consumers (./dev test does it)")
-    request = forms(document, mode)
+    request = forms(document, form or mode)
     request["mode"] = mode
     reply = json.loads(run([node, os.path.join(HERE, "three_consumer.mjs")], input=json.dumps(request)).stdout)
     return reply["version"], reply["images"]
@@ -545,13 +545,14 @@ def check(consumer, document):
             ("DOMMatrix(text)", matrices, direct, SEVEN_DECIMALS),
             ("computed style", matrices, styled, SIX_DIGITS_IN),
         ]
-    elif consumer == "gltf":
+    elif consumer in ("gltf", "gltf-trs"):
         kept = [m for m in matrices if splits_into_trs(m["matrix"])]
         for m in matrices:
             if m not in kept:
                 print(f"  left out: {m['name']}: glTF takes only matrices that split into translation, rotation "
                       "and scale, and GLTFLoader rebuilds the node from those parts")
-        version, images = three_consumer({**document, "matrices": kept}, "gltf")
+        # gltf-trs writes the node's members "translation", "rotation" and "scale" instead of "matrix".
+        version, images = three_consumer({**document, "matrices": kept}, "gltf", consumer)
         checks = [("GLTFLoader node", kept, images, RECOMPOSED)]
     else:
         raise SystemExit(f"no consumer {consumer}")

@@ -4,7 +4,7 @@
 add_executable(export_driver ${CMAKE_CURRENT_LIST_DIR}/export_driver.cpp)
 target_link_libraries(export_driver PRIVATE kestrane_text kestrane_view)
 
-set(KESTRANE_CONSUMERS numpy openscad blender threejs css gltf)
+set(KESTRANE_CONSUMERS numpy openscad blender threejs css gltf gltf-trs)
 foreach(consumer IN LISTS KESTRANE_CONSUMERS)
   # Debian's python3 explicitly: it is the one with python3-numpy.
   add_test(NAME consumer_${consumer}
