@@ -109,7 +109,7 @@ TEST(FormReaders, ReadEveryPrintedSpelling) {
 }
 
 // Texts of matrices other than the general one: rounded prints, the plane's CSS matrix, the
-// glTF node's parts.
+// glTF node's translation, rotation and scale.
 struct Reading {
     const char* form;
     const char* text;
@@ -136,7 +136,7 @@ const Reading kOtherReadings[] = {
     {"rows", "1e-400 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", {{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
 };
 
-TEST(FormReaders, ReadRoundedPrintsAndNodeParts) {
+TEST(FormReaders, ReadRoundedPrintsAndNodeTransforms) {
     for (const Reading& r : kOtherReadings) {
         const FormReading reading = Read(r.form, r.text);
         ASSERT_TRUE(reading.ok()) << r.text << "\n" << Describe(reading);

@@ -74,8 +74,8 @@ async function printed(text) {
     const object = new THREE.Object3D();
     object.matrixAutoUpdate = false;
     object.matrix.copy(matrix);
-    const parts = new THREE.Object3D();
-    matrix.decompose(parts.position, parts.quaternion, parts.scale);
+    const split = new THREE.Object3D();
+    matrix.decompose(split.position, split.quaternion, split.scale);
     const exporter = new GLTFExporter();
     return {
         elements: JSON.stringify(matrix.elements),
@@ -83,7 +83,7 @@ async function printed(text) {
         matrix4: JSON.stringify(matrix),
         object3d: JSON.stringify(object),
         gltf_matrix: JSON.stringify(await exporter.parseAsync(object, { trs: false })),
-        gltf_trs: JSON.stringify(await exporter.parseAsync(parts, { trs: true })),
+        gltf_trs: JSON.stringify(await exporter.parseAsync(split, { trs: true })),
     };
 }
 
