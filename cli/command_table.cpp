@@ -17,6 +17,9 @@ const CommandSpec kCommands[] = {
      0, 1, 0, kStatements | kClock | kPoints, RunApply},
     {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
      kStatements | kClock | kList, RunExport},
+    {"import", "FORMAT|auto [TEXT]", "--list",
+     "print the matrix text of a matrix in another tool's form; --list names the forms read", 1, 2, 1,
+     kStatements | kMatrixText | kList, RunImport},
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Invocation {
 // What a command takes beyond its operands; each option is offered to the commands that
 // have its flag.
 enum Takes : unsigned {
-    kStatements = 1u << 0,  // TEXT or --file: the statements to read
+    kStatements = 1u << 0,  // TEXT or --file: the text it reads (statements, or a form for import)
     kClock = 1u << 1,       // --clock: it reads statements, from TEXT or otherwise
     kMatrixText = 1u << 2,  // --exact: it prints a matrix text
     kPoints = 1u << 3,      // --point and --points

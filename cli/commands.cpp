@@ -32,13 +32,14 @@ void Print(std::string text, Outcome& outcome) {
     outcome.out += text;
 }
 
-void ListForms(Outcome& outcome) {
+// Each form's name in a column, then what `describe` says of it.
+void ListForms(const char* ExportForm::*describe, Outcome& outcome) {
     std::size_t width = 0;
     for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
     for (const ExportForm& form : ExportForms()) {
         std::string line = form.name;
         line.append(width + 2 - line.size(), ' ');
-        Print(line + form.convention, outcome);
+        Print(line + form.*describe, outcome);
     }
 }
 
@@ -127,12 +128,51 @@ void RunApply(const Invocation& invocation, Outcome& outcome) {
 }
 
 void RunExport(const Invocation& invocation, Outcome& outcome) {
-    if (invocation.list) return ListForms(outcome);
+    if (invocation.list) return ListForms(&ExportForm::convention, outcome);
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form " + Quoted(name) + " (export --list names them)", outcome);
-    if (const auto m = ComposedMatrix(invocation, outcome)) Print(form->write(*m), outcome);
+    const auto m = ComposedMatrix(invocation, outcome);
+    if (!m) return;
+    std::string reason;
+    if (form->refuses != nullptr && form->refuses(*m, reason)) return Fail(reason, outcome);
+    Print(form->write(*m), outcome);
+}
+
+void RunImport(const Invocation& invocation, Outcome& outcome) {
+    if (invocation.list) {
+        ListForms(&ExportForm::recognised, outcome);
+        std::string line = "auto";
+        std::size_t width = 0;
+        for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
+        line.append(width + 2 - line.size(), ' ');
+        return Print(line + kAnyFormRecognised, outcome);
+    }
+    const std::string_view name = invocation.operands[0];
+    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
+    if (form == nullptr && name != "auto")
+        return FailUsage(invocation.command, "unknown form " + Quoted(name) + " (import --list names them)", outcome);
+    std::string storage;
+    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
+    if (!text) return;
+    FormReading reading;
+    std::string note;
+    if (form != nullptr) {
+        reading = form->read(*text);
+    } else {
+        AnyFormReading any = ReadAnyForm(*text);
+        reading = std::move(any.reading);
+        // Standard output stays the matrix text alone; the choice is a note beside it.
+        if (any.form != nullptr) note = std::string(kProgram) + ": note: read as " + any.form->name + "\n";
+    }
+    if (!reading.ok()) {
+        Fail(VisibleText(FormErrorText(*reading.error)), outcome);
+        outcome.err = note + outcome.err;
+        return;
+    }
+    outcome.err += note;
+    PrintMatrixText(reading.matrix, invocation, outcome);
 }
 
 }  // namespace kestrane::cli

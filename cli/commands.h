@@ -11,5 +11,6 @@ void RunExplain(const Invocation& invocation, Outcome& outcome);
 void RunInvert(const Invocation& invocation, Outcome& outcome);
 void RunApply(const Invocation& invocation, Outcome& outcome);
 void RunExport(const Invocation& invocation, Outcome& outcome);
+void RunImport(const Invocation& invocation, Outcome& outcome);
 
 }  // namespace kestrane::cli

@@ -9,20 +9,22 @@ namespace {
 
 constexpr const char* kDescription =
     "Compose, explain, invert and apply 3D affine transformation matrices written as a\n"
-    "ray tracer's scene statements, without a window.\n";
+    "ray tracer's scene statements, without a window, and move them to and from the forms\n"
+    "other tools print and read.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
-    "  --file FILE          read the statements from FILE instead of TEXT (- for standard\n"
-    "                       input)\n"
+    "  --file FILE          read the statements (for import, the form) from FILE instead of\n"
+    "                       TEXT (- for standard input)\n"
     "  --clock T            the value of clock in the statements (0 when not given)\n"
-    "  --exact              with compose and invert: write each element with the shortest\n"
+    "  --exact              with compose, invert and import: write each element with the shortest\n"
     "                       digits that read back as the same double\n"
     "  --point X Y Z        a point for apply; give it once for each point\n"
     "  --points FILE        for apply: read points from FILE (- for standard input), one\n"
     "                       \"x y z\" line each; blank lines and lines starting with # are\n"
     "                       skipped, and # after the three numbers starts a comment\n"
-    "  --list               with export: name each form and how its tool applies it\n"
+    "  --list               with export: name each form and how its tool applies it;\n"
+    "                       with import: name each form read and how it is recognised\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -66,14 +68,24 @@ constexpr const char* kDetails =
     "                       twelve elements, in the matrix text's order\n"
     "  transform { ... }    a block of statements; inverse anywhere in it inverts the block\n"
     "\n"
+    "Forms:\n"
+    "  export writes the matrix in a form another tool reads (export --list); import reads\n"
+    "  what the tool prints, NumPy's repr, str and tolist(), Blender's repr and print(),\n"
+    "  OpenSCAD's echo, three.js's set(), elements and JSON, CSS's computed matrix3d() and\n"
+    "  matrix(), a glTF node (import --list). Under auto the wrapper (numpy.array(, <Matrix,\n"
+    "  multmatrix(, matrix3d(, a JSON object...) names the form, and the form picked is noted\n"
+    "  on standard error; a bare list of numbers with commas is refused, for it may hold row\n"
+    "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n"
+    "\n"
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
     "  1                    the text does not read (kestrane-cli: LINE:COLUMN: message on\n"
     "                       standard error), the matrix has no inverse, a point's image\n"
     "                       is beyond the range of doubles, a line of a points file is not\n"
     "                       a point (kestrane-cli: FILE:LINE: message; the images before\n"
-    "                       it are written), an input cannot be read (kestrane-cli: FILE:\n"
-    "                       reason) or holds more than 256 MiB, or memory runs out\n"
+    "                       it are written), the form named cannot hold the matrix\n"
+    "                       (gltf-trs and a shear), an input cannot be read (kestrane-cli:\n"
+    "                       FILE: reason) or holds more than 256 MiB, or memory runs out\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -92,7 +104,9 @@ constexpr const char* kDetails =
     "  kestrane-cli invert --exact 'scale 1e13'\n"
     "                       the inverse with every digit it needs\n"
     "  kestrane-cli export numpy 'rotate <0, 0, 90>'\n"
-    "                       the matrix as NumPy code for column vectors\n";
+    "                       the matrix as NumPy code for column vectors\n"
+    "  kestrane-cli import auto '<Matrix 4x4 (0.0000, -1.0000, 0.0000, 1.0000) ...>'\n"
+    "                       the matrix text of a matrix Blender printed\n";
 
 std::string UsageLine(const char* lead, const CommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";

@@ -87,4 +87,8 @@ bool PasteMatrixText(State& s, std::string_view text) {
     });
 }
 
+bool PasteFromForm(State& s, std::string_view /*formName*/, const Matrix& m) {
+    return ComposeStep(s, [&](State& st) { st.CurrentMatrix = m; });
+}
+
 }  // namespace kestrane

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "engine/state.h"
 #include "commands/command_table.h"
+#include "engine/state.h"
 
 namespace kestrane {
 
@@ -54,5 +54,10 @@ bool ComposeStatementStep(State& s, const Matrix& step);
 // Paste: a complete matrix text becomes one undo level; anything else is ignored and
 // false is returned.
 bool PasteMatrixText(State& s, std::string_view text);
+
+// Paste from: the matrix read from another tool's form (`formName`, as the table of forms
+// names it) replaces the current one as one undo level; false, changing nothing, when it
+// is not finite.
+bool PasteFromForm(State& s, std::string_view formName, const Matrix& m);
 
 }  // namespace kestrane

@@ -258,6 +258,15 @@ INSTANTIATE_TEST_SUITE_P(Explain, Prints,
                                                     "",
                                                     "// identity: no transformation\n"}));
 
+// The README's Blender example, as Blender 3.4 prints the matrix of a cube moved, turned and scaled.
+INSTANTIATE_TEST_SUITE_P(Import, Prints,
+                         ::testing::Values(TextCase{{"import", "blender", "-"},
+                                                    "<Matrix 4x4 (-0.0000, -2.0000, 0.0000, 1.0000)\n"
+                                                    "            ( 2.0000, -0.0000, 0.0000, 2.0000)\n"
+                                                    "            ( 0.0000,  0.0000, 2.0000, 3.0000)\n"
+                                                    "            ( 0.0000,  0.0000, 0.0000, 1.0000)>\n",
+                                                    "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\n"}));
+
 INSTANTIATE_TEST_SUITE_P(Invert, Prints,
                          ::testing::Values(TextCase{{"invert", "scale 2 translate <1, 2, 3>"},
                                                     "",
@@ -392,6 +401,84 @@ TEST(Export, ListNamesEachFormWithItsConvention) {
     EXPECT_EQ(at, r.out.size());
 }
 
+TEST(Export, AFormThatCannotHoldTheMatrixIsRefused) {
+    const Result r = RunCli({"export", "gltf-trs", "matrix < 1, 0.5, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "kestrane-cli: the matrix shears (rows 1 and 2 are not perpendicular), and glTF's translation, "
+              "rotation and scale cannot hold a shear\n");
+}
+
+// ---- import -------------------------------------------------------------------------
+
+TEST(Import, PrintsTheMatrixTextOfEachFormAsComposeDoes) {
+    const char* text = "scale <1, -2, 3> rotate <0, 0, 90> translate <0.1, 2, -3>";
+    const Matrix m = Composed(text);
+    for (const ExportForm& form : ExportForms()) {
+        const std::string written = form.write(m);
+        for (const char* name : {form.name, "auto"}) {
+            const Result r = RunCli({"import", name, written});
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            EXPECT_EQ(r.out, RunCli({"compose", text}).out) << form.name << " as " << name;
+            const Result piped = RunCli({"import", name, "-"}, written);
+            EXPECT_EQ(piped.out, r.out) << name;
+        }
+    }
+}
+
+TEST(Import, AutoNotesTheFormItPickedOnStandardError) {
+    const Result r = RunCli({"import", "auto", "np.array([[1, 0, 0, 4], [0, 1, 0, 5], [0, 0, 1, 6], [0, 0, 0, 1]])"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 4, 5, 6>\n");
+    EXPECT_EQ(r.err, "kestrane-cli: note: read as numpy\n");
+    const Result named =
+        RunCli({"import", "numpy", "np.array([[1, 0, 0, 4], [0, 1, 0, 5], [0, 0, 1, 6], [0, 0, 0, 1]])"});
+    EXPECT_EQ(named.err, "");
+}
+
+TEST(Import, ATextThatDoesNotReadIsItsPositionAndStatusOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"import", "css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, nan, 1)"},
+         "",
+         "kestrane-cli: 1:52: expected a finite number, found NaN\n"},
+        {{"import", "auto"},
+         "\n  [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]",
+         "kestrane-cli: 2:3: a bare list of numbers may hold row or column vectors: name its form (numpy, openscad, "
+         "threejs, ...)\n"},
+        {{"import", "auto", "multmatrix([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0.5, 1]])"},
+         "",
+         "kestrane-cli: note: read as openscad\nkestrane-cli: 1:62: a projection, not an affine matrix: row 4, column "
+         "3 is 0.5 where an affine matrix has 0\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunCli(c.args, c.input);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Import, ListNamesEachFormReadAndHowItIsRecognised) {
+    const Result r = RunCli({"import", "--list"});
+    EXPECT_EQ(r.status, 0);
+    std::size_t at = 0;
+    for (const ExportForm& form : ExportForms()) {
+        const std::size_t end = r.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = r.out.substr(at, end - at);
+        at = end + 1;
+        EXPECT_TRUE(line.starts_with(std::string(form.name) + "  ")) << line;
+        EXPECT_TRUE(line.ends_with(std::string("  ") + form.recognised)) << line;
+    }
+    EXPECT_EQ(r.out.substr(at), std::string("auto        ") + kAnyFormRecognised + "\n");
+}
+
 // ---- --help and --version -----------------------------------------------------------
 
 TEST(Help, NamesEveryCommandAndTheLanguage) {
@@ -520,7 +607,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"apply", "x", "--point", "1", "2", "3\xe2\x81\xa6\n"},
                   "kestrane-cli: '3U+2066U+000A' is not a finite number"},
         // bytes that are not UTF-8 as bytes, visible characters as they are
-        UsageCase{{"d\xc3\xa9j\xc3\xa0\xff\xc3"}, "kestrane-cli: unknown command 'd\xc3\xa9j\xc3\xa0\\xFF\\xC3'"}));
+        UsageCase{{"d\xc3\xa9j\xc3\xa0\xff\xc3"}, "kestrane-cli: unknown command 'd\xc3\xa9j\xc3\xa0\\xFF\\xC3'"},
+        UsageCase{{"import"}, "kestrane-cli: missing operand: FORMAT|auto [TEXT]"},
+        UsageCase{{"import", "Numpy", "[[1]]"}, "kestrane-cli: unknown form 'Numpy' (import --list names them)"},
+        UsageCase{{"import", "auto", "x", "y"},
+                  "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"}));
 
 // "kestrane-cli: LINE:COLUMN: message" and one line break, nothing else.
 bool HasErrorShape(std::string_view err) {

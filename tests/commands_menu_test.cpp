@@ -22,11 +22,11 @@
 #include "engine/composition.h"
 #include "engine/invert.h"
 #include "form1_fixture.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
 #include "text/matrix_text.h"
-#include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 #include "ui/form1.h"
 #include "ui/statements_dialog.h"
 
@@ -157,6 +157,21 @@ TEST_F(CommandsMenuTest, CopyAsOffersEveryFormWithItsConventionAndWritesIt) {
         EXPECT_EQ(entry->text(), QString::fromUtf8(exportForm.label));
         EXPECT_EQ(entry->toolTip(), QString::fromUtf8(exportForm.convention));
         SetClipboard("before");
+        std::string reason;
+        if (exportForm.refuses != nullptr && exportForm.refuses(Current(), reason)) {
+            // A form that cannot hold the matrix (gltf-trs and this shear): a beep, the reason
+            // shown, the clipboard kept.
+            const int beepsBefore = beeps;
+            entry->trigger();
+            EXPECT_EQ(Clipboard(), "before") << exportForm.name;
+            EXPECT_EQ(beeps, beepsBefore + 1) << exportForm.name;
+            auto* message = form->findChild<QMessageBox*>("RefusalMessage");
+            ASSERT_NE(message, nullptr) << exportForm.name;
+            EXPECT_EQ(message->informativeText(), Q(reason));
+            message->close();
+            QApplication::processEvents();
+            continue;
+        }
         entry->trigger();
         EXPECT_EQ(Clipboard(), Q(exportForm.write(Current()))) << exportForm.name;
     }

@@ -38,8 +38,9 @@ const FormCase kCases[] = {
      "0.31 -1.7 2.05 0\n4.4 0.123 -0.9 0\n-2.6 3.3 0.77 0\n5.5 -6.25 7.125 1"},
     {"numpy", true,
      "numpy.array([[6.123233995736766e-17, -1, 0, 0], [1, 6.123233995736766e-17, 0, 0], [0, 0, 1, 0], [0, 0, 0, "
-     "1]])",
-     "numpy.array([[0.31, 4.4, -2.6, 5.5], [-1.7, 0.123, 3.3, -6.25], [2.05, -0.9, 0.77, 7.125], [0, 0, 0, 1]])"},
+     "1]], dtype=float)",
+     "numpy.array([[0.31, 4.4, -2.6, 5.5], [-1.7, 0.123, 3.3, -6.25], [2.05, -0.9, 0.77, 7.125], [0, 0, 0, 1]], "
+     "dtype=float)"},
     {"openscad", true,
      "multmatrix([[6.123233995736766e-17, -1, 0, 0], [1, 6.123233995736766e-17, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])",
      "multmatrix([[0.31, 4.4, -2.6, 5.5], [-1.7, 0.123, 3.3, -6.25], [2.05, -0.9, 0.77, 7.125], [0, 0, 0, 1]])"},
@@ -126,9 +127,11 @@ TEST(ExportForms, EveryFormHasANameALabelAndAOneLineConvention) {
         EXPECT_NE(std::string(form.convention), "");
         EXPECT_EQ(std::string(form.convention).find('\n'), std::string::npos) << form.name;
         EXPECT_EQ(FindExportForm(form.name), &form);
+        EXPECT_NE(form.read, nullptr) << form.name;
+        EXPECT_EQ(std::string(form.recognised).find('\n'), std::string::npos) << form.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"statements", "rows", "numpy", "openscad", "blender", "threejs", "css",
-                                               "gltf"}));
+                                               "gltf", "gltf-trs"}));
     EXPECT_EQ(FindExportForm("Numpy"), nullptr);
     EXPECT_EQ(FindExportForm(""), nullptr);
 }

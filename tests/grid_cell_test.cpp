@@ -97,7 +97,10 @@ TEST_F(GridCellTest, RightClickOpensTheWindowsMenuWithCopyNumberFirst) {
         EXPECT_EQ(menu->actions().mid(2), form->actions());
         menu->hide();
     }
-    EXPECT_EQ(form->findChildren<QMenu*>().size(), 2);  // this one and Copy as, never more
+    // This one and its submenus (Copy as, Paste from), never more.
+    qsizetype submenus = 0;
+    for (const QAction* action : form->actions()) submenus += action->menu() != nullptr;
+    EXPECT_EQ(form->findChildren<QMenu*>().size(), 1 + submenus);
 }
 
 TEST_F(GridCellTest, CopyNumberGivesTheShortestRoundTripDigits) {

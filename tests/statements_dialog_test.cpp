@@ -77,7 +77,9 @@ TEST(WithLineBreaks, BreaksLongLinesWhereTheyReadTheSame) {
     for (const BreakCase& c : cases) {
         const LineBreaking breaking = WithLineBreaks(c.text, 60, 12);
         EXPECT_EQ(breaking.broken, c.broken) << c.name;
-        if (!c.broken && c.name != std::string("trailing blanks")) EXPECT_EQ(breaking.text, c.text) << c.name;
+        if (!c.broken && c.name != std::string("trailing blanks")) {
+            EXPECT_EQ(breaking.text, c.text) << c.name;
+        }
         EXPECT_LE(LongestLine(breaking.text), 60u) << c.name << "\n" << breaking.text;
         const StatementReading before = Read(c.text), after = Read(breaking.text);
         EXPECT_EQ(after.ok(), before.ok()) << c.name << "\n" << breaking.text;

@@ -1,7 +1,9 @@
 #include "text/export_forms.h"
 
-#include "text/display_text.h"
 #include "scene/statement_writer.h"
+#include "text/display_text.h"
+#include "text/form_readers.h"
+#include "text/gltf_trs.h"
 
 namespace kestrane {
 
@@ -30,7 +32,10 @@ double AsHeld(const Matrix& m, int i, int j) { return m[i][j]; }
 
 std::string RowsText(const Matrix& m) { return Rows(m, AsHeld, "", "", " ", "\n"); }
 
-std::string NumPyText(const Matrix& m) { return "numpy.array([" + Rows(m, Transposed, "[", "]", ", ", ", ") + "])"; }
+// dtype=float: an array of integers would truncate any fraction later assigned into it.
+std::string NumPyText(const Matrix& m) {
+    return "numpy.array([" + Rows(m, Transposed, "[", "]", ", ", ", ") + "], dtype=float)";
+}
 
 std::string OpenScadText(const Matrix& m) { return "multmatrix([" + Rows(m, Transposed, "[", "]", ", ", ", ") + "])"; }
 
@@ -48,17 +53,43 @@ std::string CssText(const Matrix& m) { return "matrix3d(" + Rows(m, AsHeld, "", 
 
 std::string GltfText(const Matrix& m) { return "\"matrix\": [" + Rows(m, AsHeld, "", "", ", ", ", ") + "]"; }
 
+bool RefusesGltfTrs(const Matrix& m, std::string& reason) {
+    NodeTransform node;
+    return !SplitNodeTransform(m, node, reason);
+}
+
 const ExportForm kForms[] = {
-    {"statements", "Statements", "scene statements: scale, rotate, translate or one matrix", StatementText},
-    {"rows", "Rows", "row vectors, as Kestrane holds it: p' = (x, y, z, 1) · M, translation in the last row", RowsText},
-    {"numpy", "NumPy", "column vectors: M @ [x, y, z, 1]; the transpose, translation in the last column", NumPyText},
+    {"statements", "Statements", "scene statements: scale, rotate, translate or one matrix", StatementText,
+     "scene statements: translate, scale, rotate, matrix < ... >, transform { ... }", ReadStatementsForm},
+    {"rows", "Rows", "row vectors, as Kestrane holds it: p' = (x, y, z, 1) · M, translation in the last row", RowsText,
+     "sixteen numbers between blanks or line breaks, row by row, without brackets or commas", ReadRowsForm},
+    {"numpy", "NumPy", "column vectors: M @ [x, y, z, 1]; the transpose, translation in the last column", NumPyText,
+     "numpy.array([[...], ...]), np.array(...) or repr's array([[...]]) with or without dtype=, str's [[1. 0. ...] "
+     "...] without commas, tolist()'s [[1.0, ...], ...]",
+     ReadNumPyForm},
     {"openscad", "OpenSCAD", "column vectors: multmatrix(M) maps [x, y, z, 1] to M · p; the transpose, row by row",
-     OpenScadText},
-    {"blender", "Blender", "column vectors: M @ Vector((x, y, z)); the transpose, row by row", BlenderText},
-    {"threejs", "three.js", "column vectors: v.applyMatrix4(M); set() takes the transpose row by row", ThreeJsText},
-    {"css", "CSS", "column vectors, column-major: sixteen numbers, Kestrane's matrix row by row", CssText},
+     OpenScadText,
+     "multmatrix([[...], ...]) with or without ; or a child, echo's ECHO: [[...], ...], a bare [[...], ...]",
+     ReadOpenScadForm},
+    {"blender", "Blender", "column vectors: M @ Vector((x, y, z)); the transpose, row by row", BlenderText,
+     "mathutils.Matrix(((...), ...)) or Matrix(...) as repr prints it, print()'s <Matrix 4x4 (...) ...>",
+     ReadBlenderForm},
+    {"threejs", "three.js", "column vectors: v.applyMatrix4(M); set() takes the transpose row by row", ThreeJsText,
+     "new THREE.Matrix4().set(...), .elements or .toArray() as a JSON array of 16, JSON.stringify of a Matrix4 or of "
+     "an Object3D (its \"matrix\")",
+     ReadThreeJsForm},
+    {"css", "CSS", "column vectors, column-major: sixteen numbers, Kestrane's matrix row by row", CssText,
+     "matrix3d(...) or the plane's matrix(a, b, c, d, e, f), also as transform: ...; and none", ReadCssForm},
     {"gltf", "glTF",
-     "a node's matrix: column vectors, column-major, Kestrane's matrix row by row; glTF allows no shear", GltfText},
+     "a node's matrix: column vectors, column-major, Kestrane's matrix row by row; glTF allows no shear", GltfText,
+     "a node's \"matrix\": [...] or its \"translation\", \"rotation\" and \"scale\", as members, a node object or a "
+     "glTF document with one such node",
+     ReadGltfForm},
+    {"gltf-trs", "glTF TRS",
+     "a node's translation, rotation quaternion (x, y, z, w) and scale, T · R · S for column vectors; a mirror is a "
+     "negative scale, a shear is refused",
+     GltfTrsText, "as gltf: a node's \"matrix\" or its \"translation\", \"rotation\" and \"scale\"", ReadGltfForm,
+     RefusesGltfTrs},
 };
 
 }  // namespace
@@ -69,6 +100,10 @@ const ExportForm* FindExportForm(std::string_view name) {
     for (const ExportForm& form : kForms)
         if (name == form.name) return &form;
     return nullptr;
+}
+
+std::string FormErrorText(const FormError& error) {
+    return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
 }
 
 }  // namespace kestrane

@@ -1,22 +1,37 @@
 #pragma once
 
-// The current matrix written the way other tools read a 4×4 matrix. Most of them use
-// column vectors (p' = M · p), so they want the transpose of the row-vector matrix
-// (p' = (x, y, z, 1) · M), each in its own element order.
+// The current matrix written the way other tools read a 4×4 matrix, and read back from
+// what those tools print. Most of them use column vectors (p' = M · p), so they want the
+// transpose of the row-vector matrix (p' = (x, y, z, 1) · M), each in its own element order.
 
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/state.h"
+#include "text/form_scanner.h"
 
 namespace kestrane {
+
+// A form's text read: the row-vector matrix, or the first error with its position.
+struct FormReading {
+    Matrix matrix = kIdentity;
+    std::optional<FormError> error;
+
+    bool ok() const { return !error.has_value(); }
+};
 
 struct ExportForm {
     const char* name;        // as the command line names it: "numpy"
     const char* label;       // as the menu shows it: "NumPy"
     const char* convention;  // one line on how the tool applies it, for the tooltip and --list
     std::string (*write)(const Matrix& m);
+    const char* recognised;  // one line on the texts the reader takes, for import --list
+    // The exact inverse of `write`, and also what the tool itself prints. Reads any text,
+    // of any length or bytes, in time linear in its length.
+    FormReading (*read)(std::string_view text);
+    // nullptr, or whether `write` refuses m (it then writes nothing), with the reason.
+    bool (*refuses)(const Matrix& m, std::string& reason) = nullptr;
 };
 
 // Every form, in menu order; the first is the statement text.
@@ -24,5 +39,21 @@ std::span<const ExportForm> ExportForms();
 
 // The form of that name, or nullptr.
 const ExportForm* FindExportForm(std::string_view name);
+
+// Any form's text, the form picked from its wrapper ("numpy.array(", "<Matrix", "{" …).
+// A bare list of numbers with commas is refused: it may hold row or column vectors.
+struct AnyFormReading {
+    FormReading reading;
+    const ExportForm* form = nullptr;  // the form picked, when one was
+};
+AnyFormReading ReadAnyForm(std::string_view text);
+
+// What `import --list` and the window say of the automatic choice.
+inline constexpr const char* kAnyFormRecognised =
+    "the form from its wrapper (numpy.array(, <Matrix, multmatrix(, matrix3d(, a JSON object, ...); a bare "
+    "list of numbers with commas is refused as ambiguous";
+
+// "LINE:COLUMN: message".
+std::string FormErrorText(const FormError& error);
 
 }  // namespace kestrane

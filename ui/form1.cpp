@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolTip>
 #include <string_view>
 
+#include "commands/paste_hint.h"
 #include "commands/protocol.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
@@ -96,11 +98,15 @@ const QKeySequence kPasteKey(Qt::CTRL | Qt::Key_V);
 const QKeySequence kPasteStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
 const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
+const QKeySequence kPasteAnyFormKey(QString::fromUtf8(kPasteAnyFormKeys));
+
+// How long a Paste hint stays when nothing else makes it go.
+constexpr int kHintMilliseconds = 6000;
 
 // The keys a focused grid field leaves to the window, Ctrl+C aside.
 bool IsWindowKeyInAnyField(const QKeySequence& pressed) {
-    for (const QKeySequence& keys :
-         {kUndoKey, kRedoKeys[0], kRedoKeys[1], kPasteKey, kPasteStatementsKey, kCopyStatementsKey, kInvertKey})
+    for (const QKeySequence& keys : {kUndoKey, kRedoKeys[0], kRedoKeys[1], kPasteKey, kPasteStatementsKey,
+                                     kCopyStatementsKey, kInvertKey, kPasteAnyFormKey})
         if (pressed == keys) return true;
     return false;
 }
@@ -213,6 +219,30 @@ Form1::Form1(QWidget* parent)
     copyAs->menuAction()->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
     copyAs->menuAction()->setStatusTip(copyAs->menuAction()->toolTip());
     addAction(copyAs->menuAction());
+    auto* pasteFrom = new QMenu(QStringLiteral("Paste from"), this);
+    pasteFrom->setObjectName(QStringLiteral("PasteFromMenu"));
+    pasteFrom->setToolTipsVisible(true);
+    for (const ExportForm& form : ExportForms()) {
+        QAction* entry = pasteFrom->addAction(QString::fromUtf8(form.label));
+        entry->setObjectName(QStringLiteral("PasteFrom_%1").arg(QString::fromUtf8(form.name)));
+        entry->setToolTip(QString::fromUtf8(form.recognised));
+        entry->setStatusTip(entry->toolTip());
+        connect(entry, &QAction::triggered, this, [this, &form] { PasteFrom_Click(&form); });
+    }
+    pasteFrom->addSeparator();
+    QAction* anyForm = pasteFrom->addAction(QStringLiteral("Any form"));
+    anyForm->setObjectName(QStringLiteral("PasteFrom_auto"));
+    anyForm->setToolTip(QString::fromUtf8(kAnyFormRecognised));
+    anyForm->setStatusTip(anyForm->toolTip());
+    // Shown in the menu; the window's own shortcut below makes it work while the menu is closed.
+    anyForm->setShortcut(kPasteAnyFormKey);
+    anyForm->setShortcutContext(Qt::WidgetShortcut);
+    connect(anyForm, &QAction::triggered, this, [this] { PasteFrom_Click(nullptr); });
+    pasteFrom->menuAction()->setObjectName(QStringLiteral("PasteFromAction"));
+    pasteFrom->menuAction()->setToolTip(
+        QStringLiteral("Replace the matrix by the one on the clipboard, in the form another tool prints"));
+    pasteFrom->menuAction()->setStatusTip(pasteFrom->menuAction()->toolTip());
+    addAction(pasteFrom->menuAction());
     AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", kInvertKey, &Form1::Invert_Click);
     AddSeparator();
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
@@ -227,6 +257,8 @@ Form1::Form1(QWidget* parent)
     connect(copyKey, &QShortcut::activated, this, &Form1::Copy_Click);
     auto* pasteKey = new QShortcut(kPasteKey, this);
     connect(pasteKey, &QShortcut::activated, this, &Form1::paste_click);
+    auto* pasteAnyFormKey = new QShortcut(kPasteAnyFormKey, this);
+    connect(pasteAnyFormKey, &QShortcut::activated, this, [this] { PasteFrom_Click(nullptr); });
 
     Form_Load();
     ShowCounters();
@@ -336,6 +368,7 @@ void Form1::ShowCounters() {
 }
 
 void Form1::AfterChange() {
+    QToolTip::hideText();
     RefreshText();
     ShowCounters();
     if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix);
@@ -385,8 +418,55 @@ void Form1::Copy_Click() {
 
 void Form1::paste_click() {
     const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
-    if (PasteMatrixText(state_, std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    if (PasteMatrixText(state_, view)) {
         AfterChange();
+        return;
+    }
+    // No matrix text: nothing changes and nothing beeps, but a text another command reads
+    // is pointed to that command.
+    if (const auto hint = PasteHint(view)) ShowPasteHint(Q(*hint));
+}
+
+void Form1::ShowPasteHint(const QString& hint) {
+    auto* paste = findChild<QPushButton*>(QStringLiteral("Paste"));
+    const QPoint below = paste->mapToGlobal(QPoint(0, paste->height()));
+    QToolTip::showText(below, hint, paste, QRect(), kHintMilliseconds);
+}
+
+void Form1::PasteFrom_Click(const ExportForm* form) {
+    QToolTip::hideText();
+    const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
+    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    FormReading reading;
+    const ExportForm* read = form;
+    if (form != nullptr) {
+        reading = form->read(view);
+    } else {
+        AnyFormReading any = ReadAnyForm(view);
+        reading = std::move(any.reading);
+        read = any.form;
+    }
+    const QString title = QStringLiteral("Paste from %1")
+                              .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
+    const QString what =
+        read != nullptr
+            ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))
+            : QStringLiteral("The clipboard's text is in no form Kestrane reads.");
+    if (!reading.ok()) return ShowRefusal(title, what, Q(FormErrorText(*reading.error)));
+    if (!PasteFromForm(state_, read->name, reading.matrix))
+        return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
+    AfterChange();
+}
+
+void Form1::ShowRefusal(const QString& title, const QString& text, const QString& reason) {
+    beep_();
+    // The window has no status bar, so the reason goes into a short message of its own.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("RefusalMessage"));
+    box->setInformativeText(reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Form1::PasteStatements_Click() {
@@ -408,6 +488,11 @@ void Form1::CopyStatements_Click() {
 }
 
 void Form1::CopyAs_Click(const ExportForm& form) {
+    std::string reason;
+    if (form.refuses != nullptr && form.refuses(state_.CurrentMatrix, reason))
+        return ShowRefusal(QStringLiteral("Copy as %1").arg(QString::fromUtf8(form.label)),
+                           QStringLiteral("The matrix cannot be written as %1.").arg(QString::fromUtf8(form.label)),
+                           Q(reason));
     QApplication::clipboard()->setText(Q(form.write(state_.CurrentMatrix)), QClipboard::Clipboard);
 }
 

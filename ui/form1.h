@@ -62,6 +62,9 @@ class Form1 : public QWidget {
     void PasteStatements_Click();
     void CopyStatements_Click();
     void CopyAs_Click(const ExportForm& form);
+    // Paste from: the clipboard's text read in that form, or in the form its wrapper names
+    // when `form` is nullptr (Any form).
+    void PasteFrom_Click(const ExportForm* form);
     void Invert_Click();
     void About_Click();
     void AboutQt_Click();
@@ -100,6 +103,10 @@ class Form1 : public QWidget {
     void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
                        void (Form1::*run)());
     void AddSeparator();
+    // A beep and a short message: what was refused and why.
+    void ShowRefusal(const QString& title, const QString& text, const QString& reason);
+    // A hint under the Paste button that goes away by itself.
+    void ShowPasteHint(const QString& hint);
     // Whether a focused grid field must leave this key to the window's shortcuts.
     bool IsWindowKey(const QObject* field, const QKeyEvent& key) const;
 

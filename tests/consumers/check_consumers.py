@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Feeds one export form to the real tool that reads it and checks that the tool maps the
-test points where Kestrane does, for every test matrix.
+test points where Kestrane does, for every test matrix; or, for printed-TOOL, has the tool
+print each test matrix in each of its own printed forms, imports the printed text with
+Kestrane's reader of that form and checks that the imported matrix maps the points where
+Kestrane's own matrix does, within what the tool printed.
 
-    check_consumers.py CONSUMER DRIVER REASON_DIR
+    check_consumers.py CONSUMER DRIVER REASON_DIR [IMPORT_DRIVER]
 
 DRIVER prints the test points, the matrices, every form's text and Kestrane's images of the
 points, (x, y, z, 1) · M. A consumer that cannot run here (not installed) makes the check exit
@@ -149,11 +152,11 @@ print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_s
     raise RuntimeError(f"Blender printed no result:\n{output}")
 
 
-def three_consumer(document, mode):
+def three_consumer(document, mode, form=None):
     node = tool("node")
     if not os.path.isfile(os.path.join(HERE, "node_modules", "three", "package.json")):
         raise Unavailable("the npm package three is not installed: npm ci in tests/consumers (./dev test does it)")
-    request = forms(document, mode)
+    request = forms(document, form or mode)
     request["mode"] = mode
     reply = json.loads(run([node, os.path.join(HERE, "three_consumer.mjs")], input=json.dumps(request)).stdout)
     return reply["version"], reply["images"]
@@ -257,6 +260,220 @@ RECOMPOSED = (
 )
 
 
+def digits_bound(relative):
+    """Each element printed to `relative` of its size, or absolutely for elements below 1."""
+    def bound(matrix, point, j, want, terms):
+        elements = sum(abs(point[i]) * max(abs(matrix[i][j]), 1.0) for i in range(3)) + max(abs(matrix[3][j]), 1.0)
+        return relative * elements + 1e-12 * terms
+    return bound
+
+
+NUMPY_DIGITS = (
+    "1e-8 of |x|·max(|m0j|, 1) + |y|·max(|m1j|, 1) + |z|·max(|m2j|, 1) + max(|m3j|, 1): NumPy's repr and str print "
+    "at most eight decimals (eight after the point in exponent form)",
+    digits_bound(1e-8),
+)
+OPENSCAD_DIGITS = (
+    "5e-6 of the terms summed (plus 1e-12): OpenSCAD's echo prints six significant digits",
+    lambda matrix, point, j, want, terms: (5e-6 + 1e-12) * terms,
+)
+BLENDER_FOUR_DECIMALS = (
+    "5e-5 of |x| + |y| + |z| + 1 plus 8·2^-24 of the terms: print() shows four decimals of mathutils' floats",
+    lambda matrix, point, j, want, terms: 5e-5 * (abs(point[0]) + abs(point[1]) + abs(point[2]) + 1)
+    + 8 * FLOAT_EPSILON * terms,
+)
+
+
+# ---- the other direction: what each tool prints, imported -----------------------------
+
+
+def numpy_printed(document):
+    code = r"""
+import json, sys
+try:
+    import numpy
+except ImportError as error:
+    print(json.dumps({"missing": str(error)}))
+    sys.exit(0)
+data = json.load(sys.stdin)
+printed = [[repr(m), str(m), repr(m.tolist())] for m in (eval(t, {"numpy": numpy}) for t in data["forms"])]
+print(json.dumps({"version": "NumPy " + numpy.__version__ + ", Python " + sys.version.split()[0], "printed": printed}))
+"""
+    reply = json.loads(run(["/usr/bin/python3", "-c", code], input=json.dumps(forms(document, "numpy"))).stdout)
+    if "missing" in reply:
+        raise Unavailable(f"numpy is not installed for /usr/bin/python3 ({reply['missing']})")
+    kinds = [("repr", NUMPY_DIGITS, True), ("str", NUMPY_DIGITS, True), ("tolist()", DOUBLES, False)]
+    return reply["version"], [
+        (f"NumPy {label}", "numpy", [p[k] for p in reply["printed"]], tolerance, recognised, document["matrices"])
+        for k, (label, tolerance, recognised) in enumerate(kinds)
+    ]
+
+
+def blender_printed(document):
+    blender = tool("blender")
+    script = r"""
+import json, os, sys
+import bpy, mathutils
+with open(os.environ["KESTRANE_CONSUMER_INPUT"]) as f:
+    data = json.load(f)
+printed = [[repr(m), str(m)] for m in (eval(t, {"mathutils": mathutils}) for t in data["forms"])]
+print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_string, "printed": printed}))
+"""
+    with tempfile.TemporaryDirectory() as work:
+        data = os.path.join(work, "input.json")
+        with open(data, "w") as f:
+            json.dump(forms(document, "blender"), f)
+        output = run(
+            [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python-expr", script],
+            env={**os.environ, "KESTRANE_CONSUMER_INPUT": data},
+        ).stdout
+    for line in output.splitlines():
+        if line.startswith("KESTRANE-RESULT "):
+            reply = json.loads(line[len("KESTRANE-RESULT ") :])
+            kinds = [("repr", SINGLE, True), ("print()", BLENDER_FOUR_DECIMALS, True)]
+            return reply["version"], [
+                (f"Blender {label}", "blender", [p[k] for p in reply["printed"]], tolerance, recognised,
+                 document["matrices"])
+                for k, (label, tolerance, recognised) in enumerate(kinds)
+            ]
+    raise RuntimeError(f"Blender printed no result:\n{output}")
+
+
+def openscad_printed(document):
+    openscad = tool("openscad")
+    version = run([openscad, "--version"]).stderr.strip() or "OpenSCAD (version not printed)"
+    with tempfile.TemporaryDirectory() as work:
+        scad = os.path.join(work, "echo.scad")
+        echo = os.path.join(work, "echo.echo")
+        with open(scad, "w") as f:
+            for text in forms(document, "openscad")["forms"]:
+                # multmatrix(LIST): the list itself, echoed.
+                f.write(f"echo({text[len('multmatrix('):-1]});\n")
+        run([openscad, "-o", echo, scad])
+        with open(echo) as f:
+            lines = [line for line in f.read().splitlines() if line.startswith("ECHO:")]
+    return version, [("OpenSCAD echo", "openscad", lines, OPENSCAD_DIGITS, True, document["matrices"])]
+
+
+def three_printed(document):
+    node = tool("node")
+    if not os.path.isfile(os.path.join(HERE, "node_modules", "three", "package.json")):
+        raise Unavailable("the npm package three is not installed: npm ci in tests/consumers (./dev test does it)")
+    request = forms(document, "threejs")
+    request["mode"] = "print"
+    reply = json.loads(run([node, os.path.join(HERE, "three_consumer.mjs")], input=json.dumps(request)).stdout)
+    trs = [m for m in document["matrices"] if splits_into_trs(m["matrix"])]
+    kept = [k for k, m in enumerate(document["matrices"]) if m in trs]
+    kinds = [
+        ("three.js elements", "threejs", "elements", DOUBLES, False),
+        ("three.js toArray()", "threejs", "toArray", DOUBLES, False),
+        ("three.js JSON.stringify(Matrix4)", "threejs", "matrix4", DOUBLES, True),
+        ("three.js JSON.stringify(Object3D)", "threejs", "object3d", DOUBLES, True),
+        ("GLTFExporter node matrix", "gltf", "gltf_matrix", DOUBLES, True),
+    ]
+    checks = [
+        (label, form, [p[key] for p in reply["printed"]], tolerance, recognised, document["matrices"])
+        for label, form, key, tolerance, recognised in kinds
+    ]
+    checks.append(("GLTFExporter node TRS", "gltf", [reply["printed"][k]["gltf_trs"] for k in kept], RECOMPOSED,
+                   True, trs))
+    return reply["version"], checks
+
+
+def css_printed(document):
+    """Chromium's computed style of an element given each matrix3d(…), and of one given the
+    plane's part of each matrix as matrix(a, b, c, d, e, f)."""
+    chromium = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
+    if chromium is None:
+        raise Unavailable("chromium is not installed")
+    version = run([chromium, "--version"]).stdout.strip()
+    planes = [plane_entry(m, document["points"]) for m in document["matrices"]]
+    request = {"forms": forms(document, "css")["forms"],
+               "planes": ["matrix(%s)" % ", ".join(repr(x) for x in plane["abcdef"]) for plane in planes]}
+    page = """<!DOCTYPE html><html><body><pre id="out"></pre><script>
+const data = %s;
+function computed(text) {
+  const element = document.createElement("div");
+  element.style.transform = text;
+  document.body.appendChild(element);
+  return getComputedStyle(element).transform;
+}
+document.getElementById("out").textContent = JSON.stringify({
+  spatial: data.forms.map(computed), planes: data.planes.map(computed)});
+</script></body></html>
+""" % json.dumps(request)
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "page.html")
+        with open(path, "w") as f:
+            f.write(page)
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   f"--user-data-dir={os.path.join(work, 'profile')}"]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        dom = run(command + ["--dump-dom", "file://" + path], timeout=90).stdout
+    found = re.search(r'<pre id="out">(.*?)</pre>', dom, re.S)
+    if not found or not found.group(1):
+        raise RuntimeError(f"the page wrote no result:\n{dom[:2000]}")
+    reply = json.loads(html.unescape(found.group(1)))
+    return version, [
+        ("computed style of matrix3d()", "css", reply["spatial"], SIX_DIGITS_IN, True, document["matrices"]),
+        ("computed style of matrix()", "css", reply["planes"], SIX_DIGITS_IN, True, planes),
+    ]
+
+
+def plane_entry(entry, points):
+    """The plane's part of a test matrix, (x, y) -> (a x + c y + e, b x + d y + f) with z kept,
+    as a test matrix of its own."""
+    m = entry["matrix"]
+    a, b, c, d, e, f = m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]
+    plane = [[a, b, 0, 0], [c, d, 0, 0], [0, 0, 1, 0], [e, f, 0, 1]]
+    images, sizes = [], []
+    for x, y, z in points:
+        images.append([x * a + y * c + z * 0 + e, x * b + y * d + z * 0 + f, x * 0 + y * 0 + z * 1 + 0])
+        sizes.append([abs(x * a) + abs(y * c) + abs(e), abs(x * b) + abs(y * d) + abs(f), abs(z)])
+    return {"name": entry["name"] + " (plane)", "matrix": plane, "images": images, "term_sizes": sizes,
+            "abcdef": [a, b, c, d, e, f]}
+
+
+def mapped_by(matrix, points):
+    return [[x * matrix[0][j] + y * matrix[1][j] + z * matrix[2][j] + matrix[3][j] for j in range(3)]
+            for x, y, z in points]
+
+
+def check_printed(consumer, document, import_driver):
+    printers = {"numpy": numpy_printed, "blender": blender_printed, "openscad": openscad_printed,
+                "threejs": three_printed, "css": css_printed}
+    if consumer == "gltf":
+        version, checks = three_printed(document)
+        checks = [c for c in checks if c[1] == "gltf"]
+    elif consumer in printers:
+        version, checks = printers[consumer](document)
+    else:
+        raise SystemExit(f"no printing consumer {consumer}")
+    print(f"  version: {version}")
+    failures = []
+    points = document["points"]
+    for label, form, texts, tolerance, recognised, matrices in checks:
+        request = {"readings": [{"form": form, "text": text} for text in texts]}
+        replies = json.loads(run([import_driver], input=json.dumps(request)).stdout)["readings"]
+        images = []
+        for entry, text, reply in zip(matrices, texts, replies):
+            if "error" in reply:
+                failures.append(f"{label}: {entry['name']}: {reply['error']} in {text!r}")
+                images.append([[math.nan] * 3 for _ in points])
+                continue
+            # Under auto the tool's wrapper names the form, or the bare list is refused.
+            if recognised and reply.get("auto") != reply["matrix"]:
+                failures.append(f"{label}: {entry['name']}: auto read {reply.get('auto_error', reply.get('auto'))}")
+            if not recognised and "ambiguous" not in reply.get("auto_error", "") and "row or column" not in reply.get(
+                    "auto_error", ""):
+                failures.append(f"{label}: {entry['name']}: a bare list was not refused under auto")
+            images.append(mapped_by(reply["matrix"], points))
+        failures += compare(f"{label} imported as {form}", matrices, points, images, tolerance)
+    return failures
+
+
 def document_images(document):
     return [m["images"] for m in document["matrices"]]
 
@@ -328,13 +545,14 @@ def check(consumer, document):
             ("DOMMatrix(text)", matrices, direct, SEVEN_DECIMALS),
             ("computed style", matrices, styled, SIX_DIGITS_IN),
         ]
-    elif consumer == "gltf":
+    elif consumer in ("gltf", "gltf-trs"):
         kept = [m for m in matrices if splits_into_trs(m["matrix"])]
         for m in matrices:
             if m not in kept:
                 print(f"  left out: {m['name']}: glTF takes only matrices that split into translation, rotation "
                       "and scale, and GLTFLoader rebuilds the node from those parts")
-        version, images = three_consumer({**document, "matrices": kept}, "gltf")
+        # gltf-trs writes the node's members "translation", "rotation" and "scale" instead of "matrix".
+        version, images = three_consumer({**document, "matrices": kept}, "gltf", consumer)
         checks = [("GLTFLoader node", kept, images, RECOMPOSED)]
     else:
         raise SystemExit(f"no consumer {consumer}")
@@ -347,14 +565,17 @@ def check(consumer, document):
 
 def main():
     consumer, driver, reason_dir = sys.argv[1:4]
-    note = os.path.join(reason_dir, f"consumer_{consumer}.txt")
+    note = os.path.join(reason_dir, f"consumer_{consumer.replace('-', '_')}.txt")
     os.makedirs(reason_dir, exist_ok=True)
     if os.path.exists(note):
         os.remove(note)
     document = json.loads(run([driver]).stdout)
     print(f"consumer {consumer}: {len(document['matrices'])} matrices, {len(document['points'])} points")
     try:
-        failures = check(consumer, document)
+        if consumer.startswith("printed-"):
+            failures = check_printed(consumer[len("printed-"):], document, sys.argv[4])
+        else:
+            failures = check(consumer, document)
     except Unavailable as missing:
         if os.environ.get("CI"):
             print(f"FAILED: {consumer} cannot run: {missing} (CI is set, so a missing proof fails)")

@@ -4,11 +4,26 @@
 add_executable(export_driver ${CMAKE_CURRENT_LIST_DIR}/export_driver.cpp)
 target_link_libraries(export_driver PRIVATE kestrane_text kestrane_view)
 
-set(KESTRANE_CONSUMERS numpy openscad blender threejs css gltf)
+set(KESTRANE_CONSUMERS numpy openscad blender threejs css gltf gltf-trs)
 foreach(consumer IN LISTS KESTRANE_CONSUMERS)
   # Debian's python3 explicitly: it is the one with python3-numpy.
   add_test(NAME consumer_${consumer}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_consumers.py ${consumer}
                    $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons)
   set_tests_properties(consumer_${consumer} PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
+endforeach()
+
+# The other direction: each tool prints the test matrices in its own printed forms and
+# Kestrane imports the printed text; the images of the points must agree within what the
+# tool printed.
+find_package(nlohmann_json 3.11 REQUIRED)
+add_executable(import_driver ${CMAKE_CURRENT_LIST_DIR}/import_driver.cpp)
+target_link_libraries(import_driver PRIVATE kestrane_text nlohmann_json::nlohmann_json)
+
+set(KESTRANE_PRINTING_CONSUMERS numpy openscad blender threejs css gltf)
+foreach(consumer IN LISTS KESTRANE_PRINTING_CONSUMERS)
+  add_test(NAME consumer_printed_${consumer}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_consumers.py printed-${consumer}
+                   $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons $<TARGET_FILE:import_driver>)
+  set_tests_properties(consumer_printed_${consumer} PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
 endforeach()

@@ -1,11 +1,16 @@
-// Reads {"mode": "threejs" | "gltf", "forms": [text, …], "points": [[x, y, z], …]} on stdin
-// and prints {"version": …, "images": [[[x, y, z], …] for each form]} as three.js maps the points.
+// Reads {"mode": "threejs" | "gltf" | "print", "forms": [text, …], "points": [[x, y, z], …]} on
+// stdin and prints {"version": …, "images": [[[x, y, z], …] for each form]} as three.js maps the
+// points, or, for print, {"version": …, "printed": [{…} for each form]}:
 //   threejs: the text is evaluated as it stands and Vector3.applyMatrix4 maps each point;
 //   gltf:    the text is a node's member in a minimal glTF document whose mesh holds the
-//            points; GLTFLoader loads it and the node's matrixWorld maps its positions.
+//            points; GLTFLoader loads it and the node's matrixWorld maps its positions;
+//   print:   the text (a threejs form) is evaluated and the Matrix4 printed as three.js prints
+//            it: elements, toArray(), JSON.stringify of it and of an Object3D holding it, and
+//            GLTFExporter's document of that object, with the node's matrix and as TRS.
 import { readFileSync } from 'node:fs';
 
 import * as THREE from 'three';
+import { GLTFExporter } from 'three/examples/jsm/exporters/GLTFExporter.js';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 
 // Node has no ProgressEvent; FileLoader (which reads the data: URI buffer) sends one.
@@ -64,7 +69,33 @@ function loaded(text, points) {
     });
 }
 
+async function printed(text) {
+    const matrix = evaluated(text);
+    const object = new THREE.Object3D();
+    object.matrixAutoUpdate = false;
+    object.matrix.copy(matrix);
+    const split = new THREE.Object3D();
+    matrix.decompose(split.position, split.quaternion, split.scale);
+    const exporter = new GLTFExporter();
+    return {
+        elements: JSON.stringify(matrix.elements),
+        toArray: JSON.stringify(matrix.toArray()),
+        matrix4: JSON.stringify(matrix),
+        object3d: JSON.stringify(object),
+        gltf_matrix: JSON.stringify(await exporter.parseAsync(object, { trs: false })),
+        gltf_trs: JSON.stringify(await exporter.parseAsync(split, { trs: true })),
+    };
+}
+
+const version = `three.js r${THREE.REVISION} (npm three ${threePackage.version}), Node ${process.version}`;
+if (input.mode === 'print') {
+    const all = [];
+    for (const text of input.forms) all.push(await printed(text));
+    console.log(JSON.stringify({ version, printed: all }));
+    process.exit(0);
+}
+
 const images = [];
 for (const text of input.forms)
     images.push(input.mode === 'gltf' ? await loaded(text, input.points) : mapped(evaluated(text), input.points));
-console.log(JSON.stringify({ version: `three.js r${THREE.REVISION} (npm three ${threePackage.version}), Node ${process.version}`, images }));
+console.log(JSON.stringify({ version, images }));

@@ -1,0 +1,20 @@
+#pragma once
+
+// What Paste says when the clipboard holds no matrix text but a text that another command
+// reads: which command, and its keys. The window shows it; the choice of words is here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrane {
+
+// The keys of the commands a hint names, as the window binds them.
+inline constexpr const char* kPasteStatementsKeys = "Ctrl+Shift+V";
+inline constexpr const char* kPasteAnyFormKeys = "Ctrl+Alt+Shift+V";  // as the menu shows Ctrl+Shift+Alt+V
+
+// The hint for a clipboard text Paste did not take, or nothing when no command reads it
+// either (or when it holds nothing but blanks).
+std::optional<std::string> PasteHint(std::string_view text);
+
+}  // namespace kestrane
