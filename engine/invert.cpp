@@ -81,6 +81,24 @@ bool InvertEquilibrated(Linear a, Linear& x) {
     return true;
 }
 
+// x := a⁻¹ as the adjugate over the determinant, for when elimination meets an exact zero
+// pivot: rows that agree but for their smallest parts lose those parts to the subtraction
+// that elimination makes first, while each cofactor is formed from the elements themselves.
+// False when the determinant is 0 or not finite.
+bool InvertByCofactors(const Linear& a, Linear& x) {
+    Linear cofactor;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            cofactor[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+        }
+    const double det = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
+    if (!(det != 0) || !std::isfinite(det)) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) x[i][j] = cofactor[j][i] / det;
+    return true;
+}
+
 // The spectral radius of a nonnegative 2×2 matrix: with no product of the off-diagonal
 // elements the larger diagonal element, else the larger root, written without cancellation.
 double SpectralRadius2(double b00, double b01, double b10, double b11) {
@@ -165,7 +183,8 @@ bool InverseOf(const Matrix& m, Matrix& inverse) {
     if (!IsFinite(m)) return false;
     Linear a, x;
     int r[3], c[3];
-    if (!Equilibrate(m, a, r, c) || !InvertEquilibrated(a, x)) return false;
+    if (!Equilibrate(m, a, r, c)) return false;
+    if (!InvertEquilibrated(a, x) && !InvertByCofactors(a, x)) return false;
     // The measure does not change with the scaling, so the equilibrated pair gives it without
     // overflow.
     if (!(ConditionMeasure(a, x) <= kConditionLimit)) return false;

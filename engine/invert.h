@@ -12,7 +12,8 @@ namespace kestrane {
 // measure is the same for L and L⁻¹, so whatever inverts inverts back; a scale is no matter,
 // diag(1e200, 1e-200, 1) inverts, and a matrix singular but for rounding (a zero scale
 // between two rotations) is refused. The inverse itself is Gauss–Jordan elimination with
-// partial pivoting on L with its rows and columns scaled by powers of two.
+// partial pivoting on L with its rows and columns scaled by powers of two; where that meets
+// an exact zero pivot, the adjugate over the determinant of the same scaled matrix.
 bool InverseOf(const Matrix& m, Matrix& inverse);
 
 // CurrentMatrix := its inverse. False, changing nothing, when it has none.

@@ -231,6 +231,12 @@ TEST(Invert, RefusesByTheConditionMeasure) {
     Matrix scaledNearlyEqualRows = nearlyEqualRows(1e-10);
     for (auto& row : scaledNearlyEqualRows)
         for (int j = 0; j < 3; ++j) row[j] *= 1e-200;
+    // A scale by about 1e-15 between rotations: the inverse has two rows that agree but for
+    // their smallest parts, where elimination meets an exact zero pivot.
+    const Matrix flattened = {{{-1.4461662369241736e-15, -1.5778576002614788e-15, 1.1680360481908797e-15, 0},
+                               {-0.1178338110179406, -0.8742810330626325, 0.63822515413572178, 0},
+                               {1.209220903301373, 0.485420101795276, -0.35435667431055151, 0},
+                               {0, 0, 0, 1}}};
     const struct {
         const char* name;
         Matrix m;
@@ -241,6 +247,7 @@ TEST(Invert, RefusesByTheConditionMeasure) {
         {"measure 4e13", nearlyEqualRows(1e-13), false},
         {"shear by 1e20", shear, true},
         {"diag(1, 1, 1e-13)", Diagonal(1, 1, 1e-13), true},
+        {"flattened between rotations", flattened, true},
     };
     for (const auto& c : cases) {
         Matrix inverse{}, back{};
