@@ -142,6 +142,8 @@ TEST(StatementText, KeepsWhatMatricesOfAnySizeDo) {
     const Case cases[] = {
         {"scale 1e-12 rotate 45", scaled(1e-12, turn45), "scale 1e-12 rotate <0, 0, 45>"},
         {"scale 1e-13 rotate 45", scaled(1e-13, turn45), "scale 1e-13 rotate <0, 0, 45>"},
+        {"scale 1e-12 rotate 45 about all three", scaled(1e-12, ExactRotation(45, 45, 45)), "scale 1e-12 rotate 45"},
+        {"scale 1e-13 rotate 45 about all three", scaled(1e-13, ExactRotation(45, 45, 45)), "scale 1e-13 rotate 45"},
         {"scale 1e-300 rotate", scaled(1e-300, ExactRotation(10, 20, 30)), "scale 1e-300 rotate <10, 20, 30>"},
         {"scale 1e200 rotate", scaled(1e200, ExactRotation(10, 20, 30)), "scale 1e200 rotate <10, 20, 30>"},
         // The dialog's 90° leaves a cosine of 1.6e-15 of the row, as at size 1.
