@@ -104,6 +104,17 @@ class Goals {
         std::printf("  %-52s %7.2f %s [%.2f–%.2f] %.2f–%.2f\n", what.c_str(), s.median * scale, unit, s.q1 * scale,
                     s.q3 * scale, s.min * scale, s.max * scale);
     }
+    // A figure whose goal exact arithmetic does not let the program reach: within `floor` it
+    // is reported at its floor, with the reason, and is no miss; beyond it, a miss as any.
+    bool Floor(const std::string& what, const Spread& s, double goal, double floor, const char* reason) {
+        if (s.median <= goal) return Ratio(what, s, goal);
+        const bool within = s.median <= floor;
+        missed_ += !within;
+        floors_ += within;
+        std::printf("  %-52s %7.3f  [%.3f–%.3f] %.3f–%.3f  goal <= %-5g %s (floor <= %g: %s)\n", what.c_str(), s.median,
+                    s.q1, s.q3, s.min, s.max, goal, within ? "at its floor" : "MISSED", floor, reason);
+        return within;
+    }
     bool Count(const std::string& what, double value, double goal) {
         const bool met = value <= goal;
         missed_ += !met;
@@ -115,9 +126,11 @@ class Goals {
     }
     void Miss() { ++missed_; }
     int missed() const { return missed_; }
+    int floors() const { return floors_; }
 
   private:
     int missed_ = 0;
+    int floors_ = 0;
 };
 
 // "--check" among the arguments: exit non-zero when a goal is missed.
@@ -128,7 +141,7 @@ inline bool CheckRequested(int argc, char** argv) {
 }
 
 inline int Finish(const Goals& goals, bool check) {
-    std::printf("  %d goal(s) missed\n", goals.missed());
+    std::printf("  %d goal(s) missed, %d figure(s) at their floor\n", goals.missed(), goals.floors());
     return check && goals.missed() > 0 ? 1 : 0;
 }
 

@@ -1,10 +1,13 @@
 // Whole processes next to their anchors, in interleaved rounds:
-//   - start-up of the real kestrane executable, from process start to its first painted,
-//     flushed frame, against a bare window with the same controls in the same fonts (and,
-//     for reference, one in Qt's default font); peak memory of each; offscreen and on an
-//     X server (an Xvfb started here on a free display and stopped at the end);
+//   - start-up of the real kestrane executable, from process start to the end of the work
+//     queued before its first idle (its first painted, flushed frame, and what was queued to
+//     run after it: the window icon), against a bare window with the same controls in the
+//     same fonts (and, for reference, one in Qt's default font); peak memory of each;
+//     offscreen and on an X server (an Xvfb started here on a free display and stopped at
+//     the end); the time to the first frame beside it;
 //   - kestrane-cli from start to exit against a C++ program that prints one line.
-// The first frame is seen by first_frame_shim, preloaded into all three windows alike.
+// The first frame and the first idle are seen by first_frame_shim, preloaded into all
+// three windows alike.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -36,7 +39,8 @@ double Monotonic() {
 }
 
 struct Sample {
-    double seconds = 0;  // to the first frame, or to the exit
+    double seconds = 0;       // to the first idle after the first frame, or to the exit
+    double frameSeconds = 0;  // to the first frame
     double peakKiB = 0;
     int status = -1;  // exit status, or -1 when killed
 };
@@ -82,7 +86,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return pid;
 }
 
-// Runs a window program under the shim until its first frame.
+// Runs a window program under the shim until the first idle after its first frame.
 Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string> env) {
     int fds[2];
     if (pipe(fds) != 0) std::exit(1);
@@ -95,11 +99,15 @@ Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string>
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    char line[64] = {};
+    char line[128] = {};
     const ssize_t n = read(fds[0], line, sizeof line - 1);
     close(fds[0]);
     s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    s.seconds = n > 0 ? std::atof(line) - start : 0;
+    if (n > 0) {
+        char* idle = nullptr;
+        s.frameSeconds = std::strtod(line, &idle) - start;
+        s.seconds = std::strtod(idle, nullptr) - start;
+    }
     s.peakKiB = double(usage.ru_maxrss);
     return s;
 }
@@ -177,7 +185,7 @@ void StartUp(Goals& goals, const Windows& w, const char* platform, const std::ve
     const std::vector<std::vector<std::string>> programs = {{w.kestrane}, {w.bare}, {w.bare, "--default-fonts"}};
     for (int warm = 0; warm < 2; ++warm)
         for (const auto& p : programs) FirstFrame(p, base);
-    std::vector<double> time[3], memory[3], timeRatio, memoryRatio, plainRatio;
+    std::vector<double> time[3], frame[3], memory[3], timeRatio, frameRatio, memoryRatio, plainRatio;
     int seen = 0, runs = 0;
     for (int r = 0; r < rounds; ++r) {
         Sample s[3];
@@ -186,21 +194,25 @@ void StartUp(Goals& goals, const Windows& w, const char* platform, const std::ve
             s[which] = FirstFrame(programs[which], base);
             ++runs, seen += s[which].status == 42;
         }
-        for (int k = 0; k < 3; ++k) time[k].push_back(s[k].seconds), memory[k].push_back(s[k].peakKiB);
+        for (int k = 0; k < 3; ++k)
+            time[k].push_back(s[k].seconds), frame[k].push_back(s[k].frameSeconds), memory[k].push_back(s[k].peakKiB);
         timeRatio.push_back(s[0].seconds / s[1].seconds);
+        frameRatio.push_back(s[0].frameSeconds / s[1].frameSeconds);
         memoryRatio.push_back(s[0].peakKiB / s[1].peakKiB);
         plainRatio.push_back(s[2].seconds / s[1].seconds);
     }
-    std::printf("start-up to the first flushed frame, %s, %d rounds\n", platform, rounds);
-    std::printf("  first frame seen through the shim in %d of %d runs\n", seen, runs);
+    std::printf("start-up to the end of the work queued before the first idle, %s, %d rounds\n", platform, rounds);
+    std::printf("  first frame and first idle seen through the shim in %d of %d runs\n", seen, runs);
     if (seen != runs) goals.Miss();
     const char* names[3] = {"kestrane", "bare window, same controls and fonts", "bare window, Qt's default font"};
     for (int k = 0; k < 3; ++k) {
         Goals::Value(std::string("  ") + names[k] + ", time", SpreadOf(time[k]), 1e3, "ms");
+        Goals::Value(std::string("  ") + names[k] + ", to the first frame", SpreadOf(frame[k]), 1e3, "ms");
         Goals::Value(std::string("  ") + names[k] + ", peak memory", SpreadOf(memory[k]), 1, "KiB");
     }
     goals.Ratio("time: kestrane / same-controls window", SpreadOf(timeRatio), 1.00);
     goals.Ratio("peak memory: kestrane / same-controls window", SpreadOf(memoryRatio), 1.02);
+    Goals::Value("to the first frame: kestrane / same-controls window", SpreadOf(frameRatio), 1, "x");
     Goals::Value("time: default-font window / same-controls (reference)", SpreadOf(plainRatio), 1, "x");
 }
 

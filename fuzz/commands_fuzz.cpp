@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "commands/command_table.h"
+#include "commands/protocol.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
 #include "scene/statement_reader.h"
 #include "scene/statement_writer.h"
-#include "commands/command_table.h"
-#include "commands/protocol.h"
 
 namespace {
 
@@ -40,14 +40,15 @@ void CheckUndoRestores(const State& after, const Matrix& before) {
     Check(std::memcmp(&probe.CurrentMatrix, &before, sizeof before) == 0);
 }
 
-// The matrix written as statements reads back within 1e-10 per element, relative for
-// elements above 1.
+// The matrix written as statements reads back within 1e-10 per element of its row's size
+// (the largest magnitude among the row's three elements).
 void CheckStatementsReadBack(const Matrix& m) {
     const StatementReading reading = ReadStatements(StatementText(m));
     Check(reading.ok());
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            Check(std::fabs(reading.step[i][j] - m[i][j]) <= 1e-10 * std::fmax(1, std::fabs(m[i][j])));
+    for (int i = 0; i < 4; ++i) {
+        const double size = std::fmax(std::fabs(m[i][0]), std::fmax(std::fabs(m[i][1]), std::fabs(m[i][2])));
+        for (int j = 0; j < 4; ++j) Check(std::fabs(reading.step[i][j] - m[i][j]) <= 1e-10 * size);
+    }
 }
 
 // Field texts: mostly numbers a user types, sometimes anything.

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -16,9 +17,10 @@ namespace {
 
 using Linear = std::array<std::array<double, 3>, 3>;
 
-// A text is accepted when reading it back gives every element within this much of the
-// matrix, relative for elements above 1: a hundredth of what the writer promises (1e-10),
-// so that the promise holds with margin.
+// A text is accepted when reading it back gives every element within this much of its
+// row's size (the row's largest element): a hundredth of what the writer promises (1e-10),
+// so that the promise holds with margin. Relative to the row, a matrix of any size keeps its
+// rotation to the accuracy a matrix of size 1 has; a row of zeros must read back exactly.
 constexpr double kTolerance = 1e-12;
 
 // The reader turns degrees into radians with the double nearest π.
@@ -26,20 +28,35 @@ constexpr double kPi = std::numbers::pi;
 
 constexpr const char* kIdentityText = "// identity: no transformation";
 
-// How far `value` lies from the matrix element `target`, in the measure of kTolerance.
-double Deviation(double value, double target) { return std::fabs(value - target) / std::fmax(1, std::fabs(target)); }
+// The largest magnitude among the three elements of each of the four rows.
+using RowSizes = std::array<double, 4>;
+
+RowSizes SizesOf(const Matrix& m) {
+    RowSizes size{};
+    for (int i = 0; i < 4; ++i)
+        size[i] = std::fmax(std::fabs(m[i][0]), std::fmax(std::fabs(m[i][1]), std::fabs(m[i][2])));
+    return size;
+}
+
+// How far `value` lies from an element of a row of size `size`, in the measure of kTolerance.
+double Deviation(double value, double target, double size) {
+    if (value == target) return 0;
+    return size > 0 ? std::fabs(value - target) / size : std::numeric_limits<double>::infinity();
+}
 
 double LinearDeviation(const Linear& l, const Matrix& m) {
+    const RowSizes size = SizesOf(m);
     double d = 0;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) d = std::fmax(d, Deviation(l[i][j], m[i][j]));
+        for (int j = 0; j < 3; ++j) d = std::fmax(d, Deviation(l[i][j], m[i][j], size[i]));
     return d;
 }
 
 double MatrixDeviation(const Matrix& a, const Matrix& m) {
+    const RowSizes size = SizesOf(m);
     double d = 0;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) d = std::fmax(d, Deviation(a[i][j], m[i][j]));
+        for (int j = 0; j < 3; ++j) d = std::fmax(d, Deviation(a[i][j], m[i][j], size[i]));
     return d;
 }
 
@@ -207,16 +224,17 @@ std::string WordsText(const Decomposition& d, const Matrix& m, const std::array<
     return out.empty() ? kIdentityText : out;
 }
 
-// Each element on its own to the fewest digits within kTolerance.
-std::string ElementText(double x) {
-    return FewestDigits(x, true, [&](double value) { return Deviation(value, x) <= kTolerance; });
+// Each element on its own to the fewest digits within kTolerance of its row's size.
+std::string ElementText(double x, double size) {
+    return FewestDigits(x, true, [&](double value) { return Deviation(value, x, size) <= kTolerance; });
 }
 
 std::string MatrixStatement(const Matrix& m) {
+    const RowSizes size = SizesOf(m);
     std::string text = "matrix <";
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) {
-            text += ElementText(m[i][j]);
+            text += ElementText(m[i][j], size[i]);
             text += i == 3 && j == 2 ? ">" : ", ";
         }
     return text;
@@ -233,7 +251,9 @@ std::string StatementText(const Matrix& m) {
     if (!IsFinite(m)) return MatrixStatement(m);  // it does not read; nothing else would either
     if (MatrixDeviation(kIdentity, m) <= kTolerance) return kIdentityText;
     // The translation is row 3 of what the statements read back as, element by element.
-    const std::array<std::string, 3> translation = {ElementText(m[3][0]), ElementText(m[3][1]), ElementText(m[3][2])};
+    const double shift = SizesOf(m)[3];
+    const std::array<std::string, 3> translation = {ElementText(m[3][0], shift), ElementText(m[3][1], shift),
+                                                    ElementText(m[3][2], shift)};
     std::vector<std::string> candidates;
     for (const Decomposition& d : Decompositions(m)) {
         std::string text = WordsText(d, m, translation);

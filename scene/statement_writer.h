@@ -11,8 +11,10 @@ namespace kestrane {
 // leaving out the parts that do nothing, or one `matrix < … >` statement where the linear
 // part is not a scale followed by a rotation. The identity gives a comment saying so.
 //
-// Reading the text back gives every element within 1e-12, relative for elements above 1
-// (each text is checked with the reader before it is returned). The details:
+// Reading the text back gives every element within 1e-12 of its row's size, the largest
+// magnitude among the row's three elements (each text is checked with the reader before it
+// is returned): a matrix of any size keeps its rotation as closely as one of size 1, and a
+// row of zeros reads back as zeros. The details:
 // - each number has the fewest significant digits that keep that bound ("90", not
 //   "89.99999999999999"), in std::to_chars's plain or exponent form with the exponent
 //   compacted ("1e20", "1e-7"), never "-0";

@@ -32,6 +32,22 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{0.000001, " 1e-06"}, DisplayCase{123456789012.5, " 123456789012.5"},
                       DisplayCase{999999999999999.9, " 1e+15"}, DisplayCase{4.9e-324, " 4.94065645841247e-324"}));
 
+// The tooltip's text: 17 significant digits in the general form, whole numbers included.
+TEST(FullPrecisionText, WritesSeventeenSignificantDigits) {
+    const DisplayCase cases[] = {{0, "0"},
+                                 {-0.0, "-0"},
+                                 {1, "1"},
+                                 {-7, "-7"},
+                                 {999999999999999, "999999999999999"},
+                                 {-999999999999999, "-999999999999999"},
+                                 {1e15, "1000000000000000"},
+                                 {1e17, "1e+17"},
+                                 {0.1, "0.10000000000000001"},
+                                 {-2.5, "-2.5"},
+                                 {1.6155445744325867e-15, "1.6155445744325867e-15"}};
+    for (const DisplayCase& c : cases) EXPECT_EQ(FullPrecisionText(c.value), c.text) << c.value;
+}
+
 TEST(CounterText, IsTheDigitsWithoutTheSignPosition) {
     EXPECT_EQ(CounterText(0), "0");
     EXPECT_EQ(CounterText(7), "7");

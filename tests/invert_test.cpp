@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,9 +11,9 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "commands/protocol.h"
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
-#include "commands/protocol.h"
 
 namespace kestrane {
 namespace {
@@ -216,6 +217,101 @@ TEST(Invert, WithoutFiniteInverseIsRefusedAndChangesNothing) {
         EXPECT_EQ(s.RedoMax, before.RedoMax) << c.name;
         EXPECT_EQ(std::memcmp(&s.UndoBuffer, &before.UndoBuffer, sizeof s.UndoBuffer), 0) << c.name;
     }
+}
+
+// Whether a matrix inverts follows its condition measure, whatever its scale or shear.
+TEST(Invert, RefusesByTheConditionMeasure) {
+    const auto nearlyEqualRows = [](double eps) {
+        Matrix m = kIdentity;
+        m[0] = {1, 1, 0, 0}, m[1] = {1, 1 + eps, 0, 0};
+        return m;  // measure about 4 / eps
+    };
+    Matrix shear = kIdentity;
+    shear[1][0] = 1e20;  // the inverse is the opposite shear, exactly
+    Matrix scaledNearlyEqualRows = nearlyEqualRows(1e-10);
+    for (auto& row : scaledNearlyEqualRows)
+        for (int j = 0; j < 3; ++j) row[j] *= 1e-200;
+    // A scale by about 1e-15 between rotations: the inverse has two rows that agree but for
+    // their smallest parts, where elimination meets an exact zero pivot.
+    const Matrix flattened = {{{-1.4461662369241736e-15, -1.5778576002614788e-15, 1.1680360481908797e-15, 0},
+                               {-0.1178338110179406, -0.8742810330626325, 0.63822515413572178, 0},
+                               {1.209220903301373, 0.485420101795276, -0.35435667431055151, 0},
+                               {0, 0, 0, 1}}};
+    const struct {
+        const char* name;
+        Matrix m;
+        bool inverts;
+    } cases[] = {
+        {"measure 4e10", nearlyEqualRows(1e-10), true},
+        {"measure 4e10 at scale 1e-200", scaledNearlyEqualRows, true},
+        {"measure 4e13", nearlyEqualRows(1e-13), false},
+        {"shear by 1e20", shear, true},
+        {"diag(1, 1, 1e-13)", Diagonal(1, 1, 1e-13), true},
+        {"flattened between rotations", flattened, true},
+    };
+    for (const auto& c : cases) {
+        Matrix inverse{}, back{};
+        EXPECT_EQ(InverseOf(c.m, inverse), c.inverts) << c.name;
+        if (c.inverts) {
+            EXPECT_TRUE(InverseOf(inverse, back)) << c.name;
+        }
+    }
+}
+
+// Random matrices of three kinds, near-singular ones among them: random elements; random
+// elements with one row nearly a combination of the other two; random products of the nine
+// commands, some with a scale by a factor down to 1e-18 after the first step.
+Matrix RandomForInvert(std::mt19937_64& random, int n) {
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    Matrix m = kIdentity;
+    switch (n % 4) {
+        case 0:
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 3; ++j) m[i][j] = uniform(-1, 1) * std::pow(10.0, uniform(-3, 3));
+            return m;
+        case 1: {
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 3; ++j) m[i][j] = uniform(-1, 1);
+            const double f = uniform(-2, 2), g = uniform(-2, 2), eps = std::pow(10.0, -uniform(0, 18));
+            for (int j = 0; j < 3; ++j) m[2][j] = f * m[0][j] + g * m[1][j] + eps * uniform(-1, 1);
+            return m;
+        }
+        default: {
+            State s;
+            s.CurrentMatrix = kIdentity;
+            for (int k = 0; k < 1 + n % 7; ++k) {
+                testing::RunRandomCommand(s, random);
+                if (n % 4 == 3 && k == 0) {
+                    char factor[32];
+                    char* const end = std::to_chars(factor, factor + sizeof factor, std::pow(10.0, -uniform(0, 18)),
+                                                    std::chars_format::scientific, 2)
+                                          .ptr;
+                    RunTyped(s, Command::Scale, {{static_cast<int>(random() % 3), std::string(factor, end)}});
+                }
+            }
+            return s.CurrentMatrix;
+        }
+    }
+}
+
+TEST(Invert, WhatInvertsInvertsBack) {
+    std::mt19937_64 random(57);
+    int inverted = 0, refused = 0;
+    for (int n = 0; n < 100000; ++n) {
+        const Matrix m = RandomForInvert(random, n);
+        Matrix inverse{}, back{};
+        if (!InverseOf(m, inverse)) {
+            ++refused;
+            continue;
+        }
+        ++inverted;
+        ASSERT_TRUE(InverseOf(inverse, back)) << "matrix " << n;
+    }
+    // Both outcomes occur, so the loop tests what it means to.
+    EXPECT_GT(inverted, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(Invert, IsOneUndoLevel) {

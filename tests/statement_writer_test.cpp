@@ -51,6 +51,19 @@ void ExpectReadsBack(const std::string& text, const Matrix& m, const std::string
                 << what << ": " << text << " (" << i << ", " << j << ")";
 }
 
+// The same promise measured in rows: every element within 1e-10 of its row's size (the
+// largest magnitude among the row's three elements), so that it holds for small matrices too.
+void ExpectReadsBackInRows(const std::string& text, const Matrix& m, const std::string& what) {
+    const StatementReading reading = ReadStatements(text);
+    ASSERT_TRUE(reading.ok()) << what << ": " << text << ": " << ErrorText(*reading.error);
+    for (int i = 0; i < 4; ++i) {
+        const double size = std::fmax(std::fabs(m[i][0]), std::fmax(std::fabs(m[i][1]), std::fabs(m[i][2])));
+        for (int j = 0; j < 4; ++j)
+            ASSERT_LE(std::fabs(reading.step[i][j] - m[i][j]), 1e-10 * size)
+                << what << ": " << text << " (" << i << ", " << j << ")";
+    }
+}
+
 struct Case {
     const char* name;
     Matrix m;
@@ -113,6 +126,44 @@ TEST(StatementText, WritesTheShortestStatements) {
         const std::string text = StatementText(c.m);
         EXPECT_EQ(text, c.text) << c.name;
         ExpectReadsBack(text, c.m, c.name);
+        ExpectReadsBackInRows(text, c.m, c.name);
+    }
+}
+
+// The tolerance follows each row's size, so a small or large matrix keeps its rotation, and a
+// small translation is not taken for none.
+TEST(StatementText, KeepsWhatMatricesOfAnySizeDo) {
+    const auto scaled = [](double factor, Matrix m) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] *= factor;
+        return m;
+    };
+    const Matrix turn45 = ExactRotation(0, 0, 45);
+    const Case cases[] = {
+        {"scale 1e-12 rotate 45", scaled(1e-12, turn45), "scale 1e-12 rotate <0, 0, 45>"},
+        {"scale 1e-13 rotate 45", scaled(1e-13, turn45), "scale 1e-13 rotate <0, 0, 45>"},
+        {"scale 1e-12 rotate 45 about all three", scaled(1e-12, ExactRotation(45, 45, 45)), "scale 1e-12 rotate 45"},
+        {"scale 1e-13 rotate 45 about all three", scaled(1e-13, ExactRotation(45, 45, 45)), "scale 1e-13 rotate 45"},
+        {"scale 1e-300 rotate", scaled(1e-300, ExactRotation(10, 20, 30)), "scale 1e-300 rotate <10, 20, 30>"},
+        {"scale 1e200 rotate", scaled(1e200, ExactRotation(10, 20, 30)), "scale 1e200 rotate <10, 20, 30>"},
+        // The dialog's 90° leaves a cosine of 1.6e-15 of the row, as at size 1.
+        {"large scale after the dialog's quarter turn",
+         Made({{Command::Rotate, {{2, "90"}}}, {Command::Scale, {{0, "1e6"}, {1, "1e6"}, {2, "1e6"}}}}),
+         "scale 1e6 rotate <0, 0, 90>"},
+        {"small translation", Made({{Command::Translate, {{0, "1e-20"}}}}), "translate <1e-20, 0, 0>"},
+        {"small translation of a small scale",
+         Made({{Command::Scale, {{0, "1e-12"}, {1, "1e-12"}, {2, "1e-12"}}}, {Command::Translate, {{2, "3e-12"}}}}),
+         "scale 1e-12 translate <0, 0, 3e-12>"},
+        {"small shear", scaled(1e-15, Made({{Command::ShearXY, {{0, "0.5"}}}})),
+         "matrix <1e-15, 0, 0, 0, 1e-15, 0, 5e-16, 0, 1e-15, 0, 0, 0>"},
+        // Each row on its own: a tiny axis beside unit ones.
+        {"one tiny axis", scaled(1, Made({{Command::Scale, {{0, "1e-14"}}}, {Command::Rotate, {{0, "30"}}}})),
+         "scale <1e-14, 1, 1> rotate <30, 0, 0>"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = StatementText(c.m);
+        EXPECT_EQ(text, c.text) << c.name;
+        ExpectReadsBackInRows(text, c.m, c.name);
     }
 }
 
@@ -157,6 +208,7 @@ TEST(StatementText, ScaleRotateTranslateIsWrittenInWords) {
             for (double a : written) EXPECT_TRUE(a > -180 && a <= 180) << what << ": " << text;
         }
         ExpectReadsBack(text, m, what);
+        ExpectReadsBackInRows(text, m, what);
     }
 }
 
@@ -168,6 +220,34 @@ TEST(StatementText, RandomProductsOfTheNineCommandsReadBack) {
         const int steps = 1 + n % 6;
         for (int k = 0; k < steps; ++k) testing::RunRandomCommand(s, random);
         ExpectReadsBack(StatementText(s.CurrentMatrix), s.CurrentMatrix, "product " + std::to_string(n));
+        ExpectReadsBackInRows(StatementText(s.CurrentMatrix), s.CurrentMatrix, "product " + std::to_string(n));
+    }
+}
+
+// Scaling a matrix by a power of two scales every element exactly: the text keeps its kind
+// (words or a matrix statement) and its angles, however small or large the factor (as long
+// as no element becomes subnormal).
+TEST(StatementText, APowerOfTwoScaleKeepsTheAngles) {
+    std::mt19937_64 random(7);
+    for (int n = 0; n < 500; ++n) {
+        State s;
+        s.CurrentMatrix = kIdentity;
+        for (int k = 0; k < 1 + n % 4; ++k) testing::RunRandomCommand(s, random);
+        const std::string text = StatementText(s.CurrentMatrix);
+        for (const int exponent : {-900, -200, -40, 40, 200, 900}) {
+            Matrix m = s.CurrentMatrix;
+            for (auto& row : m)
+                for (int j = 0; j < 3; ++j) row[j] = std::ldexp(row[j], exponent);
+            const std::string what = "product " + std::to_string(n) + " · 2^" + std::to_string(exponent);
+            const std::string scaledText = StatementText(m);
+            EXPECT_EQ(scaledText.find("matrix") == std::string::npos, text.find("matrix") == std::string::npos)
+                << what << ": " << text << " / " << scaledText;
+            double angles[3] = {}, scaledAngles[3] = {};
+            EXPECT_EQ(RotateAngles(text, angles), RotateAngles(scaledText, scaledAngles)) << what << ": " << scaledText;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(angles[k], scaledAngles[k]) << what << ": " << text << " / " << scaledText;
+            ExpectReadsBackInRows(scaledText, m, what);
+        }
     }
 }
 

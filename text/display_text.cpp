@@ -50,6 +50,15 @@ std::string DisplayText(double value) {
 
 std::string FullPrecisionText(double value) {
     char digits[64];
+    const double magnitude = std::fabs(value);
+    // Whole numbers below 10^15 are their integer digits in the general form too; writing them
+    // as integers keeps the general form's tables (about 200 KiB of the C++ library) unread
+    // at start-up, where the identity's tooltips are all 0 and 1.
+    if (magnitude < kLargestPlainInteger && magnitude == std::trunc(magnitude)) {
+        char* first = digits;
+        if (std::signbit(value)) *first++ = '-';
+        return {digits, std::to_chars(first, digits + sizeof digits, static_cast<std::int64_t>(magnitude)).ptr};
+    }
     return {digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17).ptr};
 }
 
