@@ -6,8 +6,9 @@
 
 #include <string_view>
 
-#include "engine/state.h"
 #include "commands/command_table.h"
+#include "commands/step_record.h"
+#include "engine/state.h"
 
 namespace kestrane {
 
@@ -54,5 +55,20 @@ bool ComposeStatementStep(State& s, const Matrix& step);
 // Paste: a complete matrix text becomes one undo level; anything else is ignored and
 // false is returned.
 bool PasteMatrixText(State& s, std::string_view text);
+
+// Paste from another tool's form: m (read from the form named) replaces the matrix as one
+// undo level, column 3 closed to (0, 0, 0, 1); false, changing nothing, when m is not finite.
+bool PasteFromForm(State& s, std::string_view formName, const Matrix& m);
+
+// The same operations, each also recording what made its level in h beside the ring.
+// A step that is cancelled or refused records nothing.
+void AcceptCommand(State& s, StepHistory& h, const CommandSpec& command);  // notes the typed values
+CommandResult FinishCommand(State& s, StepHistory& h, const CommandSpec& command);
+void FixMatrix(State& s, StepHistory& h);
+void ClearMatrix(State& s, StepHistory& h);
+bool InvertMatrix(State& s, StepHistory& h);
+bool ComposeStatementStep(State& s, StepHistory& h, const Matrix& step);
+bool PasteMatrixText(State& s, StepHistory& h, std::string_view text);
+bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m);
 
 }  // namespace kestrane
