@@ -14,16 +14,19 @@
 #include <QShortcut>
 #include <string_view>
 
+#include "commands/protocol.h"
+#include "commands/step_statements.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
+#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "scene/statement_writer.h"
+#include "ui/history_window.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
-#include "commands/protocol.h"
 #include "ui/statements_dialog.h"
+#include "ui/tool_window_placement.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
@@ -91,6 +94,8 @@ const QKeySequence kPasteKey(Qt::CTRL | Qt::Key_V);
 const QKeySequence kPasteStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
 const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
+const QKeySequence kHistoryKey(Qt::CTRL | Qt::Key_H);
+const QKeySequence kCopyStepsKey(Qt::CTRL | Qt::ALT | Qt::Key_C);
 
 // The keys a focused grid field leaves to the window, Ctrl+C aside.
 bool IsWindowKeyInAnyField(const QKeySequence& pressed) {
@@ -169,6 +174,14 @@ Form1::Form1(QWidget* parent)
     previewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(previewAction_, &QAction::toggled, this, &Form1::ShowPreview);
     addAction(previewAction_);
+    historyAction_ = new QAction(QStringLiteral("History"), this);
+    historyAction_->setObjectName(QStringLiteral("HistoryAction"));
+    historyAction_->setCheckable(true);
+    historyAction_->setShortcut(kHistoryKey);
+    historyAction_->setToolTip(QStringLiteral("Show the undo levels as statements; a click moves to one"));
+    historyAction_->setStatusTip(historyAction_->toolTip());
+    connect(historyAction_, &QAction::toggled, this, &Form1::ShowHistory);
+    addAction(historyAction_);
     AddSeparator();
 
     AddMenuAction("PasteStatementsAction", "Paste statements…",
@@ -177,6 +190,9 @@ Form1::Form1(QWidget* parent)
     AddMenuAction("CopyStatementsAction", "Copy as statements",
                   "Copy the matrix as the shortest scene statements: scale, rotate, translate", kCopyStatementsKey,
                   &Form1::CopyStatements_Click);
+    AddMenuAction("CopyStepsAction", "Copy steps as statements",
+                  "Copy the steps that made the matrix as scene statements, one a line", kCopyStepsKey,
+                  &Form1::CopySteps_Click);
     auto* copyAs = new QMenu(QStringLiteral("Copy as"), this);
     copyAs->setObjectName(QStringLiteral("CopyAsMenu"));
     copyAs->setToolTipsVisible(true);
@@ -246,6 +262,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 Form1::~Form1() = default;
 
 void Form1::Form_Load() {
+    history_ = StepHistory{};
     state_.RedoMax = 0;
     state_.UndoOff = 0;
     state_.UndoPtr = 0;
@@ -284,6 +301,7 @@ void Form1::AfterChange() {
     RefreshText();
     ShowCounters();
     if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix);
+    if (historyWindow_ && historyWindow_->isVisible()) historyWindow_->showLevels(state_, history_);
 }
 
 void Form1::setPreviewShown(bool shown) { previewAction_->setChecked(shown); }
@@ -302,9 +320,33 @@ void Form1::ShowPreview(bool shown) {
     preview_->show();
 }
 
+void Form1::setHistoryShown(bool shown) { historyAction_->setChecked(shown); }
+
+void Form1::ShowHistory(bool shown) {
+    if (!shown) {
+        if (historyWindow_) historyWindow_->hide();
+        return;
+    }
+    if (!historyWindow_) {
+        historyWindow_ = new HistoryWindow(this);
+        connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
+        connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::MoveToLevel);
+        connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
+        PlaceToolWindow(historyWindow_, this);
+    }
+    historyWindow_->showLevels(state_, history_);
+    historyWindow_->show();
+}
+
+void Form1::MoveToLevel(int level) {
+    // The buttons' own operations, one click per level, so counters, grid and beeps are theirs.
+    for (int k = state_.UndoOff; k > level; --k) Undo_Click();
+    for (int k = state_.UndoOff; k < level; ++k) Redo_Click();
+}
+
 ParameterDialog* Form1::DialogFor(Command command) {
     ParameterDialog*& dialog = dialogs_[static_cast<int>(command)];
-    if (!dialog) dialog = new ParameterDialog(CommandOf(command), state_, this);
+    if (!dialog) dialog = new ParameterDialog(CommandOf(command), state_, history_, this);
     return dialog;
 }
 
@@ -314,7 +356,7 @@ void Form1::RunCommand(Command command) {
     ParameterDialog* dialog = DialogFor(command);
     dialog->SetPresetTexts();
     dialog->exec();
-    const CommandResult result = FinishCommand(state_, entry);
+    const CommandResult result = FinishCommand(state_, history_, entry);
     if (result == CommandResult::Refused) beep_();
     if (result == CommandResult::Composed)
         AfterChange();
@@ -328,14 +370,14 @@ void Form1::Copy_Click() {
 
 void Form1::paste_click() {
     const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
-    if (PasteMatrixText(state_, std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+    if (PasteMatrixText(state_, history_, std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
         AfterChange();
 }
 
 void Form1::PasteStatements_Click() {
     StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (ComposeStatementStep(state_, dialog.step()))
+    if (ComposeStatementStep(state_, history_, dialog.step()))
         AfterChange();
     else
         beep_();
@@ -345,12 +387,16 @@ void Form1::CopyStatements_Click() {
     QApplication::clipboard()->setText(Q(StatementText(state_.CurrentMatrix)), QClipboard::Clipboard);
 }
 
+void Form1::CopySteps_Click() {
+    QApplication::clipboard()->setText(Q(Recipe(state_, history_)), QClipboard::Clipboard);
+}
+
 void Form1::CopyAs_Click(const ExportForm& form) {
     QApplication::clipboard()->setText(Q(form.write(state_.CurrentMatrix)), QClipboard::Clipboard);
 }
 
 void Form1::Invert_Click() {
-    if (InvertMatrix(state_))
+    if (InvertMatrix(state_, history_))
         AfterChange();
     else
         beep_();
@@ -376,12 +422,12 @@ void Form1::Undo_Click() { AfterRestore(UndoRestore(state_)); }
 void Form1::Redo_Click() { AfterRestore(RedoRestore(state_)); }
 
 void Form1::Fix_Click() {
-    FixMatrix(state_);
+    FixMatrix(state_, history_);
     AfterChange();
 }
 
 void Form1::Reset_Click() {
-    ClearMatrix(state_);
+    ClearMatrix(state_, history_);
     AfterChange();
     if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix, true);
 }

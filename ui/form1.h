@@ -4,9 +4,10 @@
 #include <array>
 #include <functional>
 
+#include "commands/command_table.h"
+#include "commands/step_record.h"
 #include "engine/state.h"
 #include "text/export_forms.h"
-#include "commands/command_table.h"
 
 class QAction;
 class QKeyEvent;
@@ -16,6 +17,7 @@ class QLineEdit;
 
 namespace kestrane {
 
+class HistoryWindow;
 class ParameterDialog;
 class PreviewWindow;
 
@@ -32,6 +34,7 @@ class Form1 : public QWidget {
     ~Form1() override;
 
     const State& state() const { return state_; }
+    const StepHistory& history() const { return history_; }
 
     // The system beep, replaceable so that tests can count it.
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
@@ -61,12 +64,19 @@ class Form1 : public QWidget {
     void CopyStatements_Click();
     void CopyAs_Click(const ExportForm& form);
     void Invert_Click();
+    void CopySteps_Click();  // the recipe up to the current level
     void About_Click();
     void AboutQt_Click();
 
     // Opens or closes the preview beside the window (context menu and Ctrl+P).
     void setPreviewShown(bool shown);
     PreviewWindow* preview() const { return preview_; }
+
+    // Opens or closes the History window (context menu and Ctrl+H).
+    void setHistoryShown(bool shown);
+    HistoryWindow* historyWindow() const { return historyWindow_; }
+    // Moves to a level of the ring (0 is the start) by as many Undo or Redo clicks as it takes.
+    void MoveToLevel(int level);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +92,7 @@ class Form1 : public QWidget {
     // After Undo or Redo, which may have had nothing to restore.
     void AfterRestore(bool restored);
     void ShowPreview(bool shown);
+    void ShowHistory(bool shown);
     // Adds an entry to the context menu.
     void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
                        void (Form1::*run)());
@@ -90,6 +101,7 @@ class Form1 : public QWidget {
     bool IsWindowKey(const QObject* field, const QKeyEvent& key) const;
 
     State state_;
+    StepHistory history_;  // what made each level of state_'s undo ring
     std::array<QLineEdit*, 12> grid_{};
     QLabel* undoCount_ = nullptr;
     QLabel* redoCount_ = nullptr;
@@ -97,6 +109,8 @@ class Form1 : public QWidget {
     std::function<void()> beep_;
     PreviewWindow* preview_ = nullptr;
     QAction* previewAction_ = nullptr;
+    HistoryWindow* historyWindow_ = nullptr;
+    QAction* historyAction_ = nullptr;
 };
 
 }  // namespace kestrane
