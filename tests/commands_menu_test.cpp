@@ -22,11 +22,11 @@
 #include "engine/composition.h"
 #include "engine/invert.h"
 #include "form1_fixture.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
 #include "text/matrix_text.h"
-#include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 #include "ui/form1.h"
 #include "ui/statements_dialog.h"
 
@@ -116,8 +116,10 @@ TEST_F(CommandsMenuTest, ContextMenuShowsEachEntryWithItsKeysAndTip) {
     EXPECT_EQ(form->contextMenuPolicy(), Qt::ActionsContextMenu);
     const EntryCase cases[] = {
         {"PreviewAction", "Preview", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"HistoryAction", "History", QKeySequence(Qt::CTRL | Qt::Key_H)},
         {"PasteStatementsAction", "Paste statements…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
         {"CopyStatementsAction", "Copy as statements", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {"CopyStepsAction", "Copy steps as statements", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
         {"CopyAsAction", "Copy as", {}},
         {"InvertAction", "Invert", QKeySequence(Qt::CTRL | Qt::Key_I)},
         {"AboutAction", "About Kestrane", {}},

@@ -7,13 +7,15 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "form1_fixture.h"
 #include "commands/command_table.h"
+#include "form1_fixture.h"
 #include "ui/form1.h"
+#include "ui/history_window.h"
 
 namespace kestrane {
 namespace {
@@ -56,6 +58,22 @@ TEST_F(HighDpiDialogs, DoubleInDevicePixels) {
             Press(dialog, "CancelButton");
         });
     }
+}
+
+TEST_F(HighDpiDialogs, HistoryWindowDoublesAndShowsItsRowsWhole) {
+    Paste("matrix <1,2,3,4,5,6,7,8,9,10,11,12>");
+    Click("Fix");
+    form->setHistoryShown(true);
+    HistoryWindow* history = form->historyWindow();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history));
+    EXPECT_EQ(history->devicePixelRatio(), 2);
+    EXPECT_EQ(history->grab().size(), 2 * history->size());
+    ExpectNothingClipped(*history);
+    QListWidget* list = history->list();
+    ASSERT_EQ(list->count(), 3);
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_GE(list->visualItemRect(list->item(row)).height(), QFontMetrics(list->item(row)->font()).height());
 }
 
 }  // namespace

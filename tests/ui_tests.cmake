@@ -1,4 +1,5 @@
-add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp preview_test.cpp lazy_icon_test.cpp)
+add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp preview_test.cpp lazy_icon_test.cpp
+                            history_window_test.cpp)
 target_link_libraries(widget_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)
 gtest_discover_tests(widget_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 

@@ -85,6 +85,7 @@ void HistoryWindow::applyMark(QListWidgetItem* item, HistoryRow::Mark mark) cons
 }
 
 void HistoryWindow::applyMarks() {
+    if (!list_) return;  // a change while the constructor runs
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
         applyMark(item, static_cast<HistoryRow::Mark>(item->data(kMarkRole).toInt()));

@@ -51,8 +51,8 @@ class HistoryWindow : public QWidget {
     void applyMark(QListWidgetItem* item, HistoryRow::Mark mark) const;
     void applyMarks();
 
-    QListWidget* list_;
-    QPushButton* copyButton_;
+    QListWidget* list_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
     int current_ = -1;  // the row marked current
 };
 
