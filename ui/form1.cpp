@@ -332,6 +332,9 @@ void Form1::ShowHistory(bool shown) {
         connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
         connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::MoveToLevel);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
+        // Its own keys work in the History window too.
+        historyWindow_->addAction(historyAction_);
+        historyWindow_->addAction(findChild<QAction*>(QStringLiteral("CopyStepsAction")));
         PlaceToolWindow(historyWindow_, this);
     }
     historyWindow_->showLevels(state_, history_);
