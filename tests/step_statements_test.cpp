@@ -143,6 +143,19 @@ TEST(Recipe, WritesTheStepsSinceTheLastLevelThatSetTheMatrix) {
          "    scale <1, 3, 1> // Scale\n"
          "    inverse\n"
          "} // Invert\n"},
+        {"the README's example",
+         [](State& s, StepHistory& h) {
+             RunTyped(s, h, Command::Translate, {{0, "1"}});
+             RunTyped(s, h, Command::Rotate, {{2, "90"}});
+             InvertMatrix(s, h);
+             RunTyped(s, h, Command::Scale, {{0, "2"}, {1, "2"}, {2, "2"}});
+         },
+         "transform {\n"
+         "    translate <1, 0, 0> // Translate\n"
+         "    rotate <0, 0, 90> // Rotate\n"
+         "    inverse\n"
+         "} // Invert\n"
+         "scale <2, 2, 2> // Scale\n"},
         {"a refused step is not in it",
          [](State& s, StepHistory& h) {
              RunTyped(s, h, Command::Translate, {{2, "5"}});
