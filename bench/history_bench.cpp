@@ -10,6 +10,7 @@
 
 #include "bench/interleave.h"
 #include "commands/protocol.h"
+#include "scene/statement_reader.h"
 #include "ui/history_window.h"
 
 namespace kestrane {
@@ -22,7 +23,7 @@ void Step(State& s, StepHistory& h, int k) {
     const CommandSpec& command = Commands()[static_cast<std::size_t>(k % 9)];
     switch (k % 12) {
         case 9:
-            ComposeStatementStep(s, h, kIdentity);
+            ComposeStatementStep(s, h, ReadStatements("scale 1.5 rotate <10, 20, 30> translate <1, 2, 3>").step);
             return;
         case 10:
             FixMatrix(s, h);
