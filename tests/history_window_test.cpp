@@ -2,6 +2,7 @@
 // the clipboard, the palette.
 #include "ui/history_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QListWidget>
 #include <QPalette>
@@ -62,6 +63,13 @@ TEST_F(HistoryWindowTest, ShowsTheStartAndEveryLevelWithItsMark) {
                                     "rotate <0, 0, 90> // Rotate", "scale <2, 1, 1> // Scale"}));
     EXPECT_EQ(Names(), QStringList({"start: the identity", "1 of 3: translate <1, 0, 0>",
                                     "2 of 3: rotate <0, 0, 90>, current", "3 of 3: scale <2, 1, 1>, redo"}));
+    // What a screen reader is told.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+    ASSERT_NE(list, nullptr);
+    QStringList told;
+    for (int k = 0; k < list->childCount(); ++k)
+        if (QAccessibleInterface* row = list->child(k)) told << row->text(QAccessible::Name);
+    EXPECT_TRUE(told.contains("2 of 3: rotate <0, 0, 90>, current")) << told.join(" | ").toStdString();
     EXPECT_FALSE(List()->item(1)->font().bold());
     EXPECT_TRUE(List()->item(2)->font().bold());
     EXPECT_TRUE(List()->item(3)->font().italic());
