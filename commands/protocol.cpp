@@ -53,7 +53,7 @@ bool RecordedStep(State& s, StepHistory& h, StepRecord record, Compose&& compose
     if (!ComposeStep(s, compose)) return false;
     if (wraps) ++h.dropped;
     CompleteRecord(record, s);
-    h.records[(s.UndoPtr + s.UndoOff) % kRingSlots] = record;
+    h.records[SlotOfLevel(s, s.UndoOff)] = record;
     return true;
 }
 

@@ -4,12 +4,6 @@
 
 namespace kestrane {
 
-namespace {
-
-int SlotOfLevel(const State& s, int level) { return (s.UndoPtr + level) % kRingSlots; }
-
-}  // namespace
-
 bool ReplacesMatrix(StepKind kind) {
     return kind == StepKind::Paste || kind == StepKind::PasteFrom || kind == StepKind::Fix || kind == StepKind::Clear;
 }
@@ -17,6 +11,8 @@ bool ReplacesMatrix(StepKind kind) {
 std::string_view StepRecord::formName() const { return {form.data(), strnlen(form.data(), form.size())}; }
 
 int LevelCount(const State& s) { return s.UndoOff + s.RedoMax; }
+
+int SlotOfLevel(const State& s, int level) { return (s.UndoPtr + level) % kRingSlots; }
 
 const StepRecord& RecordOfLevel(const StepHistory& h, const State& s, int level) {
     return h.records[SlotOfLevel(s, level)];
