@@ -13,14 +13,16 @@ std::string Vector(double x, double y, double z) {
     return "<" + ShortestText(x) + ", " + ShortestText(y) + ", " + ShortestText(z) + ">";
 }
 
-std::string Commented(std::string_view statement, StepKind kind) {
-    std::string line(statement);
-    line += " // ";
-    line += CommandName(kind);
-    return line;
-}
-
 }  // namespace
+
+std::string LevelComment(const StepRecord& record) {
+    std::string comment(CommandName(record.kind));
+    if (record.kind == StepKind::PasteFrom && !record.formName().empty()) {
+        comment += ' ';
+        comment += record.formName();
+    }
+    return comment;
+}
 
 std::string_view CommandName(StepKind kind) {
     static constexpr std::string_view kNames[] = {
@@ -85,7 +87,7 @@ std::string Recipe(const State& s, const StepHistory& h) {
     for (int level = first; level <= s.UndoOff; ++level) {
         const StepRecord& r = RecordOfLevel(h, s, level);
         if (r.kind != StepKind::Invert) {
-            lines.push_back(Commented(LevelStatements(r), r.kind));
+            lines.push_back(LevelStatements(r) + " // " + LevelComment(r));
             continue;
         }
         std::vector<std::string> wrapped{"transform {"};

@@ -14,6 +14,10 @@ namespace kestrane {
 // The command that made a level, as the window names it: "Translate", "Paste from" …
 std::string_view CommandName(StepKind kind);
 
+// What a level's comment says: its command, and for Paste from the form's name too
+// ("Paste from numpy").
+std::string LevelComment(const StepRecord& record);
+
 // A level as statements, every number in the shortest digits that read back as the same
 // double. A composing level gives its step (Translate, Scale and Rotate from the typed
 // values, AScale and ARotate by the named transformations Axial_Scale_Trans and

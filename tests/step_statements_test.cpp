@@ -92,6 +92,7 @@ TEST(LevelStatements, TheOtherCommandsWriteTheMatrixTheySetOrTheirStep) {
     f.s.CurrentMatrix[0][0] = 0.1 + 0.2;  // 0.30000000000000004: every digit kept
     ASSERT_TRUE(PasteFromForm(f.s, f.h, "numpy", f.s.CurrentMatrix));
     EXPECT_TRUE(ReadsBackTo(LevelStatements(f.Last()), f.s.CurrentMatrix, 0));
+    EXPECT_EQ(LevelComment(f.Last()), "Paste from numpy");
     f.s.CurrentMatrix[1][1] = 2.9999999995;
     FixMatrix(f.s, f.h);
     EXPECT_EQ(LevelStatements(f.Last()), "matrix <0.30000000000000004, 2, 3, 4, 3, 6, 7, 8, 9, -10, 11, 12>");

@@ -15,7 +15,7 @@ namespace {
 constexpr QSize kFirstSize{340, 320};
 constexpr int kMarkRole = Qt::UserRole;
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -33,10 +33,9 @@ HistoryRow HistoryRowOf(const State& s, const StepHistory& h, int level) {
     }
     const StepRecord& record = RecordOfLevel(h, s, level);
     const QString statements = Q(LevelStatements(record));
-    const QString command = Q(CommandName(record.kind));
-    const QString form = record.kind == StepKind::PasteFrom ? QStringLiteral(" ") + Q(record.formName()) : QString();
-    return {statements + QStringLiteral(" // ") + command + form,
-            QStringLiteral("%1 of %2: ").arg(level).arg(LevelCount(s)) + statements + suffix, command + form, mark};
+    const QString comment = Q(LevelComment(record));
+    return {statements + QStringLiteral(" // ") + comment,
+            QStringLiteral("%1 of %2: ").arg(level).arg(LevelCount(s)) + statements + suffix, comment, mark};
 }
 
 HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
