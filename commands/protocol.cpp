@@ -1,5 +1,6 @@
 #include "commands/protocol.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -15,6 +16,59 @@ namespace {
 
 // Slightly below pi, as the dialogs have always converted: bits 0x400921FB54442D11.
 constexpr double kDialogPi = 3.14159265358979;
+
+// The step's own matrix, where the command has one, once it is composed.
+void CompleteRecord(StepRecord& record, const State& after) {
+    switch (record.kind) {
+        case StepKind::Translate:
+        case StepKind::Scale:
+        case StepKind::ShearXY:
+        case StepKind::ShearYZ:
+        case StepKind::ShearXZ:
+        case StepKind::Matrix:
+        case StepKind::PasteStatements:
+            // Each composes one factor, and StepMatrix is that factor.
+            record.matrix = after.StepMatrix;
+            break;
+        case StepKind::Paste:
+        case StepKind::PasteFrom:
+        case StepKind::Fix:
+        case StepKind::Clear:
+            record.matrix = after.CurrentMatrix;
+            break;
+        case StepKind::Rotate:
+        case StepKind::AScale:
+        case StepKind::ARotate:
+        case StepKind::Invert:
+            record.matrix = kIdentity;
+            break;
+    }
+}
+
+// Every recording operation goes through here: the step is composed as one undo level,
+// and only when it is kept does its record go into the slot of the level it made.
+template <class Compose>
+bool RecordedStep(State& s, StepHistory& h, StepRecord record, Compose&& compose) {
+    const bool wraps = s.UndoOff == kMaxLevels;
+    if (!ComposeStep(s, compose)) return false;
+    if (wraps) ++h.dropped;
+    CompleteRecord(record, s);
+    h.records[SlotOfLevel(s, s.UndoOff)] = record;
+    return true;
+}
+
+StepRecord RecordOf(StepKind kind) {
+    StepRecord record;
+    record.kind = kind;
+    return record;
+}
+
+void SetMatrixClosed(State& s, const Matrix& m) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j) s.CurrentMatrix[i][j] = m[i][j];
+        s.CurrentMatrix[i][3] = i == 3 ? 1.0 : 0.0;
+    }
+}
 
 }  // namespace
 
@@ -87,8 +141,51 @@ bool PasteMatrixText(State& s, std::string_view text) {
     });
 }
 
-bool PasteFromForm(State& s, std::string_view /*formName*/, const Matrix& m) {
-    return ComposeStep(s, [&](State& st) { st.CurrentMatrix = m; });
+bool PasteFromForm(State& s, std::string_view, const Matrix& m) {
+    return ComposeStep(s, [&](State& st) { SetMatrixClosed(st, m); });
+}
+
+void AcceptCommand(State& s, StepHistory& h, const CommandSpec& command) {
+    h.typed = {};
+    const std::size_t n = std::min(command.fields.size(), h.typed.size());
+    for (std::size_t k = 0; k < n; ++k) h.typed[k] = pass(s, command.fields[k].row, command.fields[k].column);
+    AcceptCommand(s, command);
+}
+
+CommandResult FinishCommand(State& s, StepHistory& h, const CommandSpec& command) {
+    if (!Accepted(s)) return CommandResult::Cancelled;
+    StepRecord record = RecordOf(static_cast<StepKind>(&command - Commands().data()));
+    record.values = h.typed;
+    return RecordedStep(s, h, record, command.compose) ? CommandResult::Composed : CommandResult::Refused;
+}
+
+void FixMatrix(State& s, StepHistory& h) { RecordedStep(s, h, RecordOf(StepKind::Fix), SnapToInteger); }
+
+void ClearMatrix(State& s, StepHistory& h) { RecordedStep(s, h, RecordOf(StepKind::Clear), SetIdentity); }
+
+bool InvertMatrix(State& s, StepHistory& h) { return RecordedStep(s, h, RecordOf(StepKind::Invert), Invert); }
+
+bool ComposeStatementStep(State& s, StepHistory& h, const Matrix& step) {
+    return RecordedStep(s, h, RecordOf(StepKind::PasteStatements), [&](State& st) {
+        st.StepMatrix = step;
+        MatrixMultiply(st);
+    });
+}
+
+bool PasteMatrixText(State& s, StepHistory& h, std::string_view text) {
+    const auto elements = ReadMatrixText(text);
+    if (!elements) return false;
+    Matrix m{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = (*elements)[3 * i + j];
+    return RecordedStep(s, h, RecordOf(StepKind::Paste), [&](State& st) { SetMatrixClosed(st, m); });
+}
+
+bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m) {
+    StepRecord record = RecordOf(StepKind::PasteFrom);
+    const std::size_t n = std::min(formName.size(), record.form.size() - 1);
+    std::copy_n(formName.data(), n, record.form.data());
+    return RecordedStep(s, h, record, [&](State& st) { SetMatrixClosed(st, m); });
 }
 
 }  // namespace kestrane

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/command_table.h"
+#include "commands/step_record.h"
 #include "engine/state.h"
 
 namespace kestrane {
@@ -55,9 +56,19 @@ bool ComposeStatementStep(State& s, const Matrix& step);
 // false is returned.
 bool PasteMatrixText(State& s, std::string_view text);
 
-// Paste from: the matrix read from another tool's form (`formName`, as the table of forms
-// names it) replaces the current one as one undo level; false, changing nothing, when it
-// is not finite.
+// Paste from another tool's form: m (read from the form named) replaces the matrix as one
+// undo level, column 3 closed to (0, 0, 0, 1); false, changing nothing, when m is not finite.
 bool PasteFromForm(State& s, std::string_view formName, const Matrix& m);
+
+// The same operations, each also recording what made its level in h beside the ring.
+// A step that is cancelled or refused records nothing.
+void AcceptCommand(State& s, StepHistory& h, const CommandSpec& command);  // notes the typed values
+CommandResult FinishCommand(State& s, StepHistory& h, const CommandSpec& command);
+void FixMatrix(State& s, StepHistory& h);
+void ClearMatrix(State& s, StepHistory& h);
+bool InvertMatrix(State& s, StepHistory& h);
+bool ComposeStatementStep(State& s, StepHistory& h, const Matrix& step);
+bool PasteMatrixText(State& s, StepHistory& h, std::string_view text);
+bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m);
 
 }  // namespace kestrane

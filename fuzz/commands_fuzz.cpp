@@ -1,6 +1,9 @@
 // Sequences of the program's operations on the core's state, as a user could make
 // them: the nine commands with typed field texts, accepted or cancelled, Fix, Clear,
-// Undo, Redo, Paste, Invert and Copy as statements. After every step the state must stay sound.
+// Undo, Redo, Paste, Invert and Copy as statements, each level recorded as the window
+// records it. After every step the state must stay sound and the record must follow the
+// ring: a level that set the matrix holds the very matrix the ring holds there, and its
+// recipe reads back to it exactly.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -11,6 +14,7 @@
 
 #include "commands/command_table.h"
 #include "commands/protocol.h"
+#include "commands/step_statements.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
 #include "scene/statement_reader.h"
@@ -51,6 +55,25 @@ void CheckStatementsReadBack(const Matrix& m) {
     }
 }
 
+void CheckRecordFollowsTheRing(const State& s, const StepHistory& h) {
+    for (int level = 1; level <= LevelCount(s); ++level) {
+        const StepRecord& record = RecordOfLevel(h, s, level);
+        Check(static_cast<int>(record.kind) <= static_cast<int>(StepKind::Invert));
+        if (ReplacesMatrix(record.kind))
+            Check(std::memcmp(&record.matrix, &MatrixAtLevel(s, level), sizeof record.matrix) == 0);
+    }
+}
+
+// At a level that set the matrix the recipe is that matrix in round-trip digits.
+void CheckRecipe(const State& s, const StepHistory& h) {
+    const std::string recipe = Recipe(s, h);
+    if (s.UndoOff == 0 || !ReplacesMatrix(RecordOfLevel(h, s, s.UndoOff).kind)) return;
+    const StatementReading reading = ReadStatements(recipe);
+    Check(reading.ok());
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) Check(reading.step[i][j] == s.CurrentMatrix[i][j]);
+}
+
 // Field texts: mostly numbers a user types, sometimes anything.
 std::string FieldText(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 3)) {
@@ -68,7 +91,9 @@ std::string FieldText(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     static State s;
+    static StepHistory h;
     s = State{};
+    h = StepHistory{};
     SetIdentity(s);
     const auto commands = Commands();
     while (in.remaining_bytes() > 0) {
@@ -76,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool changed = false;
         switch (const int op = in.ConsumeIntegralInRange(0, 15); op) {
             case 9:
-                FixMatrix(s);
+                FixMatrix(s, h);
                 changed = true;
                 break;
             case 10:
-                ClearMatrix(s);
+                ClearMatrix(s, h);
                 changed = true;
                 break;
             case 11: {
@@ -94,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 13:
-                changed = PasteMatrixText(s, in.ConsumeRandomLengthString(200));
+                changed = PasteMatrixText(s, h, in.ConsumeRandomLengthString(200));
                 break;
             case 14: {
                 const auto undoOff = s.UndoOff, redoMax = s.RedoMax;
-                changed = InvertMatrix(s);
+                changed = InvertMatrix(s, h);
                 if (!changed) {
                     Check(std::memcmp(&s.CurrentMatrix, &before, sizeof before) == 0);
                     Check(s.UndoOff == undoOff && s.RedoMax == redoMax);
@@ -107,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 15:
                 CheckStatementsReadBack(s.CurrentMatrix);
+                CheckRecipe(s, h);
                 break;
             default: {
                 const CommandSpec& command = commands[op];
@@ -119,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  FieldText(in));
                 const bool ok = in.ConsumeBool();
                 if (ok)
-                    AcceptCommand(s, command);
+                    AcceptCommand(s, h, command);
                 else
                     CancelCommand(s);
                 const auto undoOff = s.UndoOff, redoMax = s.RedoMax;
-                const CommandResult result = FinishCommand(s, command);
+                const CommandResult result = FinishCommand(s, h, command);
                 Check((result == CommandResult::Cancelled) == !ok);
                 if (result != CommandResult::Composed) {
                     Check(std::memcmp(&s.CurrentMatrix, &before, sizeof before) == 0);
@@ -133,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         CheckSound(s);
+        CheckRecordFollowsTheRing(s, h);
         if (changed) CheckUndoRestores(s, before);
     }
     return 0;

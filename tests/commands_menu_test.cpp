@@ -116,8 +116,10 @@ TEST_F(CommandsMenuTest, ContextMenuShowsEachEntryWithItsKeysAndTip) {
     EXPECT_EQ(form->contextMenuPolicy(), Qt::ActionsContextMenu);
     const EntryCase cases[] = {
         {"PreviewAction", "Preview", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"HistoryAction", "History", QKeySequence(Qt::CTRL | Qt::Key_H)},
         {"PasteStatementsAction", "Paste statements…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
         {"CopyStatementsAction", "Copy as statements", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {"CopyStepsAction", "Copy steps as statements", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
         {"CopyAsAction", "Copy as", {}},
         {"InvertAction", "Invert", QKeySequence(Qt::CTRL | Qt::Key_I)},
         {"AboutAction", "About Kestrane", {}},

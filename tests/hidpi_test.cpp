@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -15,6 +16,7 @@
 #include "form1_fixture.h"
 #include "grid_cell_checks.h"
 #include "ui/form1.h"
+#include "ui/history_window.h"
 
 namespace kestrane {
 namespace {
@@ -69,6 +71,22 @@ TEST_F(HighDpiDialogs, DoubleInDevicePixels) {
             Press(dialog, "CancelButton");
         });
     }
+}
+
+TEST_F(HighDpiDialogs, HistoryWindowDoublesAndShowsItsRowsWhole) {
+    Paste("matrix <1,2,3,4,5,6,7,8,9,10,11,12>");
+    Click("Fix");
+    form->setHistoryShown(true);
+    HistoryWindow* history = form->historyWindow();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history));
+    EXPECT_EQ(history->devicePixelRatio(), 2);
+    EXPECT_EQ(history->grab().size(), 2 * history->size());
+    ExpectNothingClipped(*history);
+    QListWidget* list = history->list();
+    ASSERT_EQ(list->count(), 3);
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_GE(list->visualItemRect(list->item(row)).height(), QFontMetrics(list->item(row)->font()).height());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
+#include "commands/protocol.h"
 #include "engine/axis.h"
 #include "engine/composition.h"
 #include "engine/elementary.h"
@@ -40,6 +41,32 @@ TEST(NoHeap, EngineAndHistoryOperations) {
         ComposeStep(s, [](State& st) { st.CurrentMatrix[0][0] = 1e308 * 10; });  // refused
         ComposeStep(s, ApplyAxisRotate);
         StoD("-1.25e+2");
+    }
+    EXPECT_EQ(testing::allocations - before, 0);
+}
+
+// Recording what made each level allocates nothing either, wraps and refusals included.
+TEST(NoHeap, RecordedSteps) {
+    static State s;
+    static StepHistory h;
+    SetIdentity(s);
+    const CommandSpec& rotate = CommandOf(Command::Rotate);
+    const long before = testing::allocations;
+    for (int round = 0; round < 200; ++round) {
+        BeginCommand(s, rotate);
+        s.pass00 = 30, s.pass02 = -45;
+        AcceptCommand(s, h, rotate);
+        FinishCommand(s, h, rotate);
+        FixMatrix(s, h);
+        InvertMatrix(s, h);
+        ComposeStatementStep(s, h, kIdentity);
+        PasteFromForm(s, h, "numpy", kIdentity);
+        ClearMatrix(s, h);
+        UndoRestore(s);
+        RedoRestore(s);
+        Matrix bad = kIdentity;
+        bad[0][0] = 1e308 * 10;
+        PasteFromForm(s, h, "numpy", bad);  // refused
     }
     EXPECT_EQ(testing::allocations - before, 0);
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "command_runner.h"
 #include "history/undo_ring.h"
 #include "matrix_helpers.h"
 #include "text/matrix_text.h"
+#include "text/stod.h"
 
 namespace kestrane {
 namespace {
@@ -216,6 +219,135 @@ TEST(Paste, IdentityTextGivesTheIdentity) {
     s.CurrentMatrix = General();
     ASSERT_TRUE(PasteMatrixText(s, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"));
     EXPECT_EQ(s.CurrentMatrix, kIdentity);
+}
+
+// The ring's rules said plainly: a list of levels and a position. A new level drops the
+// levels after the position and, past 50, the oldest; Undo and Redo move the position.
+struct RingModel {
+    struct Level {
+        StepKind kind;
+        std::array<double, 4> values;  // what the fields held at OK, for the dialog commands
+        Matrix after;                  // the matrix the level made
+    };
+    std::vector<Level> levels;  // levels[0] is the start
+    int position = 0;
+    std::uint64_t dropped = 0;
+
+    RingModel() : levels{{StepKind::Clear, {}, kIdentity}} {}
+
+    void Add(const Level& level) {
+        levels.resize(static_cast<std::size_t>(position) + 1);
+        levels.push_back(level);
+        ++position;
+        if (levels.size() > 51) {
+            levels.erase(levels.begin());
+            --position;
+            ++dropped;
+        }
+    }
+};
+
+StepKind KindOf(const testing::ScriptStep& step) {
+    using testing::ScriptStep;
+    switch (step.kind) {
+        case ScriptStep::Fix:
+            return StepKind::Fix;
+        case ScriptStep::Clear:
+            return StepKind::Clear;
+        case ScriptStep::Invert:
+            return StepKind::Invert;
+        case ScriptStep::Paste:
+            return StepKind::Paste;
+        case ScriptStep::PasteStatements:
+            return StepKind::PasteStatements;
+        case ScriptStep::PasteFrom:
+            return StepKind::PasteFrom;
+        default:
+            return static_cast<StepKind>(step.typing.command);
+    }
+}
+
+// The values of the first four fields: the last text typed into each, else its preset.
+std::array<double, 4> TypedValues(const testing::Typing& typing) {
+    std::array<double, 4> values{};
+    const CommandSpec& command = CommandOf(typing.command);
+    if (command.fields.size() > 4) return values;
+    for (std::size_t k = 0; k < command.fields.size(); ++k) {
+        std::string text = PresetText(command.fields[k]);
+        for (const Typed& t : typing.typed)
+            if (t.field == static_cast<int>(k)) text = t.text;
+        values[k] = StoD(text);
+    }
+    return values;
+}
+
+void ExpectRecordFollowsModel(const State& s, const StepHistory& h, const RingModel& model, int step) {
+    ASSERT_EQ(LevelCount(s), static_cast<int>(model.levels.size()) - 1) << "after step " << step;
+    ASSERT_EQ(s.UndoOff, model.position) << "after step " << step;
+    ASSERT_EQ(h.dropped, model.dropped) << "after step " << step;
+    EXPECT_EQ(MatrixAtLevel(s, 0), model.levels[0].after) << "after step " << step;
+    for (int level = 1; level <= LevelCount(s); ++level) {
+        const StepRecord& record = RecordOfLevel(h, s, level);
+        const RingModel::Level& expected = model.levels[static_cast<std::size_t>(level)];
+        ASSERT_EQ(record.kind, expected.kind) << "level " << level << " after step " << step;
+        EXPECT_EQ(MatrixAtLevel(s, level), expected.after) << "level " << level << " after step " << step;
+        if (static_cast<int>(expected.kind) < static_cast<int>(StepKind::Matrix)) {
+            EXPECT_EQ(record.values, expected.values) << "level " << level << " after step " << step;
+        }
+        if (ReplacesMatrix(expected.kind)) {
+            EXPECT_EQ(record.matrix, expected.after) << "level " << level;
+        }
+        if (expected.kind == StepKind::PasteFrom) {
+            EXPECT_EQ(record.formName(), "numpy");
+        }
+    }
+}
+
+TEST(StepRecord, FollowsTheRingOverRandomScripts) {
+    std::mt19937_64 random(15);
+    for (int script = 0; script < 12; ++script) {
+        static State s;
+        static StepHistory h;
+        s = State{};
+        h = StepHistory{};
+        s.CurrentMatrix = kIdentity;
+        RingModel model;
+        for (int step = 0; step < 400; ++step) {
+            const testing::ScriptStep next = testing::RandomScriptStep(random);
+            const int before = s.UndoOff;
+            const bool added = testing::RunScriptStep(s, h, next);
+            if (added) model.Add({KindOf(next), TypedValues(next.typing), s.CurrentMatrix});
+            if (next.kind == testing::ScriptStep::Undo && before > 0) --model.position;
+            if (next.kind == testing::ScriptStep::Redo && model.position + 1 < static_cast<int>(model.levels.size()))
+                ++model.position;
+            // A typed step may still be refused (a zero axis), as may Invert; these never add.
+            using K = testing::ScriptStep::Kind;
+            if (next.kind == K::Cancelled || next.kind == K::Refused || next.kind == K::Undo || next.kind == K::Redo) {
+                ASSERT_FALSE(added) << "step " << step;
+            }
+            if (next.kind == K::Fix || next.kind == K::Clear || next.kind == K::Paste || next.kind == K::PasteFrom) {
+                ASSERT_TRUE(added) << "step " << step;
+            }
+            ASSERT_NO_FATAL_FAILURE(ExpectRecordFollowsModel(s, h, model, step));
+        }
+        EXPECT_GT(model.dropped, 0u) << "the script never wrapped";
+    }
+}
+
+TEST(StepRecord, NamesTheFormCutToFit) {
+    State s;
+    StepHistory h;
+    s.CurrentMatrix = kIdentity;
+    ASSERT_TRUE(PasteFromForm(s, h, "threejs", General()));
+    EXPECT_EQ(RecordOfLevel(h, s, 1).formName(), "threejs");
+    EXPECT_EQ(s.CurrentMatrix, General());
+    const std::string longName(100, 'f');
+    ASSERT_TRUE(PasteFromForm(s, h, longName, General()));
+    EXPECT_EQ(RecordOfLevel(h, s, 2).formName(), longName.substr(0, kFormNameSize - 1));
+    Matrix bad = General();
+    bad[1][1] = std::nan("");
+    EXPECT_FALSE(PasteFromForm(s, h, "numpy", bad));
+    EXPECT_EQ(s.UndoOff, 2);
 }
 
 }  // namespace

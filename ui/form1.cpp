@@ -19,6 +19,7 @@
 
 #include "commands/paste_hint.h"
 #include "commands/protocol.h"
+#include "commands/step_statements.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
 #include "scene/statement_writer.h"
@@ -26,6 +27,7 @@
 #include "text/matrix_text.h"
 #include "ui/checkable_entry_accessible.h"
 #include "ui/grid_cell.h"
+#include "ui/history_window.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
@@ -99,6 +101,8 @@ const QKeySequence kPasteStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
 const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
 const QKeySequence kPasteAnyFormKey(QString::fromUtf8(kPasteAnyFormKeys));
+const QKeySequence kHistoryKey(Qt::CTRL | Qt::Key_H);
+const QKeySequence kCopyStepsKey(Qt::CTRL | Qt::ALT | Qt::Key_C);
 
 // How long a Paste hint stays when nothing else makes it go.
 constexpr int kHintMilliseconds = 6000;
@@ -184,10 +188,14 @@ Form1::Form1(QWidget* parent)
         connect(button, &QPushButton::clicked, this, entry.click);
     }
 
+    // Undo and Redo work in the window and in its tool windows (History, Preview); a modal
+    // dialog still blocks them.
     auto* undoKey = new QShortcut(kUndoKey, this);
+    undoKey->setContext(Qt::ApplicationShortcut);
     connect(undoKey, &QShortcut::activated, this, &Form1::Undo_Click);
     for (const QKeySequence& keys : kRedoKeys) {
         auto* redoKey = new QShortcut(keys, this);
+        redoKey->setContext(Qt::ApplicationShortcut);
         connect(redoKey, &QShortcut::activated, this, &Form1::Redo_Click);
     }
 
@@ -197,6 +205,14 @@ Form1::Form1(QWidget* parent)
     previewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(previewAction_, &QAction::toggled, this, &Form1::ShowPreview);
     addAction(previewAction_);
+    historyAction_ = new QAction(QStringLiteral("History"), this);
+    historyAction_->setObjectName(QStringLiteral("HistoryAction"));
+    historyAction_->setCheckable(true);
+    historyAction_->setShortcut(kHistoryKey);
+    historyAction_->setToolTip(QStringLiteral("Show the undo levels as statements; a click moves to one"));
+    historyAction_->setStatusTip(historyAction_->toolTip());
+    connect(historyAction_, &QAction::toggled, this, &Form1::ShowHistory);
+    addAction(historyAction_);
     AddSeparator();
 
     AddMenuAction("PasteStatementsAction", "Paste statements…",
@@ -205,6 +221,9 @@ Form1::Form1(QWidget* parent)
     AddMenuAction("CopyStatementsAction", "Copy as statements",
                   "Copy the matrix as the shortest scene statements: scale, rotate, translate", kCopyStatementsKey,
                   &Form1::CopyStatements_Click);
+    AddMenuAction("CopyStepsAction", "Copy steps as statements",
+                  "Copy the steps that made the matrix as scene statements, one a line", kCopyStepsKey,
+                  &Form1::CopySteps_Click);
     auto* copyAs = new QMenu(QStringLiteral("Copy as"), this);
     copyAs->setObjectName(QStringLiteral("CopyAsMenu"));
     copyAs->setToolTipsVisible(true);
@@ -329,6 +348,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 Form1::~Form1() = default;
 
 void Form1::Form_Load() {
+    history_ = StepHistory{};
     state_.RedoMax = 0;
     state_.UndoOff = 0;
     state_.UndoPtr = 0;
@@ -372,6 +392,7 @@ void Form1::AfterChange() {
     RefreshText();
     ShowCounters();
     if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix);
+    if (historyWindow_ && historyWindow_->isVisible()) historyWindow_->showLevels(state_, history_);
 }
 
 void Form1::setPreviewShown(bool shown) { previewAction_->setChecked(shown); }
@@ -392,9 +413,36 @@ void Form1::ShowPreview(bool shown) {
     preview_->show();
 }
 
+void Form1::setHistoryShown(bool shown) { historyAction_->setChecked(shown); }
+
+void Form1::ShowHistory(bool shown) {
+    if (!shown) {
+        if (historyWindow_) historyWindow_->hide();
+        return;
+    }
+    if (!historyWindow_) {
+        historyWindow_ = new HistoryWindow(this);
+        connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
+        connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::MoveToLevel);
+        connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
+        // Its own keys work in the History window too.
+        historyWindow_->addAction(historyAction_);
+        historyWindow_->addAction(findChild<QAction*>(QStringLiteral("CopyStepsAction")));
+        PlaceToolWindow(historyWindow_, this);
+    }
+    historyWindow_->showLevels(state_, history_);
+    historyWindow_->show();
+}
+
+void Form1::MoveToLevel(int level) {
+    // The buttons' own operations, one click per level, so counters, grid and beeps are theirs.
+    for (int k = state_.UndoOff; k > level; --k) Undo_Click();
+    for (int k = state_.UndoOff; k < level; ++k) Redo_Click();
+}
+
 ParameterDialog* Form1::DialogFor(Command command) {
     ParameterDialog*& dialog = dialogs_[static_cast<int>(command)];
-    if (!dialog) dialog = new ParameterDialog(CommandOf(command), state_, this);
+    if (!dialog) dialog = new ParameterDialog(CommandOf(command), state_, history_, this);
     return dialog;
 }
 
@@ -404,7 +452,7 @@ void Form1::RunCommand(Command command) {
     ParameterDialog* dialog = DialogFor(command);
     dialog->SetPresetTexts();
     dialog->exec();
-    const CommandResult result = FinishCommand(state_, entry);
+    const CommandResult result = FinishCommand(state_, history_, entry);
     if (result == CommandResult::Refused) beep_();
     if (result == CommandResult::Composed)
         AfterChange();
@@ -419,7 +467,7 @@ void Form1::Copy_Click() {
 void Form1::paste_click() {
     const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
     const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
-    if (PasteMatrixText(state_, view)) {
+    if (PasteMatrixText(state_, history_, view)) {
         AfterChange();
         return;
     }
@@ -454,7 +502,7 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
             ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))
             : QStringLiteral("The clipboard's text is in no form Kestrane reads.");
     if (!reading.ok()) return ShowRefusal(title, what, Q(FormErrorText(*reading.error)));
-    if (!PasteFromForm(state_, read->name, reading.matrix))
+    if (!PasteFromForm(state_, history_, read->name, reading.matrix))
         return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
     AfterChange();
 }
@@ -472,7 +520,7 @@ void Form1::ShowRefusal(const QString& title, const QString& text, const QString
 void Form1::PasteStatements_Click() {
     StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (ComposeStatementStep(state_, dialog.step()))
+    if (ComposeStatementStep(state_, history_, dialog.step()))
         AfterChange();
     else
         beep_();
@@ -487,6 +535,10 @@ void Form1::CopyStatements_Click() {
     QApplication::clipboard()->setText(Q(StatementText(state_.CurrentMatrix)), QClipboard::Clipboard);
 }
 
+void Form1::CopySteps_Click() {
+    QApplication::clipboard()->setText(Q(Recipe(state_, history_)), QClipboard::Clipboard);
+}
+
 void Form1::CopyAs_Click(const ExportForm& form) {
     std::string reason;
     if (form.refuses != nullptr && form.refuses(state_.CurrentMatrix, reason))
@@ -497,7 +549,7 @@ void Form1::CopyAs_Click(const ExportForm& form) {
 }
 
 void Form1::Invert_Click() {
-    if (InvertMatrix(state_))
+    if (InvertMatrix(state_, history_))
         AfterChange();
     else
         beep_();
@@ -523,12 +575,12 @@ void Form1::Undo_Click() { AfterRestore(UndoRestore(state_)); }
 void Form1::Redo_Click() { AfterRestore(RedoRestore(state_)); }
 
 void Form1::Fix_Click() {
-    FixMatrix(state_);
+    FixMatrix(state_, history_);
     AfterChange();
 }
 
 void Form1::Reset_Click() {
-    ClearMatrix(state_);
+    ClearMatrix(state_, history_);
     AfterChange();
     if (preview_ && preview_->isVisible()) preview_->setMatrix(state_.CurrentMatrix, true);
 }

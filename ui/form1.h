@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "commands/command_table.h"
+#include "commands/step_record.h"
 #include "engine/state.h"
 #include "text/export_forms.h"
 
@@ -18,6 +19,7 @@ class QMenu;
 namespace kestrane {
 
 class GridCell;
+class HistoryWindow;
 class ParameterDialog;
 class PreviewWindow;
 
@@ -34,6 +36,7 @@ class Form1 : public QWidget {
     ~Form1() override;
 
     const State& state() const { return state_; }
+    const StepHistory& history() const { return history_; }
 
     // The system beep, replaceable so that tests can count it.
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
@@ -66,6 +69,7 @@ class Form1 : public QWidget {
     // when `form` is nullptr (Any form).
     void PasteFrom_Click(const ExportForm* form);
     void Invert_Click();
+    void CopySteps_Click();  // the recipe up to the current level
     void About_Click();
     void AboutQt_Click();
 
@@ -82,6 +86,11 @@ class Form1 : public QWidget {
     // opened from a grid field it starts with "Copy number" for that field.
     QMenu* contextMenu() const { return menu_; }
     void OpenContextMenu(const QPoint& globalPlace, int gridIndex = -1);
+    // Opens or closes the History window (context menu and Ctrl+H).
+    void setHistoryShown(bool shown);
+    HistoryWindow* historyWindow() const { return historyWindow_; }
+    // Moves to a level of the ring (0 is the start) by as many Undo or Redo clicks as it takes.
+    void MoveToLevel(int level);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +108,7 @@ class Form1 : public QWidget {
     // After Undo or Redo, which may have had nothing to restore.
     void AfterRestore(bool restored);
     void ShowPreview(bool shown);
+    void ShowHistory(bool shown);
     // Adds an entry to the context menu.
     void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
                        void (Form1::*run)());
@@ -111,6 +121,7 @@ class Form1 : public QWidget {
     bool IsWindowKey(const QObject* field, const QKeyEvent& key) const;
 
     State state_;
+    StepHistory history_;  // what made each level of state_'s undo ring
     std::array<GridCell*, 12> grid_{};
     QLabel* undoCount_ = nullptr;
     QLabel* redoCount_ = nullptr;
@@ -122,6 +133,8 @@ class Form1 : public QWidget {
     QAction* copyNumberAction_ = nullptr;
     QAction* copyNumberSeparator_ = nullptr;
     int menuGridIndex_ = -1;  // the grid field the open menu was opened from
+    HistoryWindow* historyWindow_ = nullptr;
+    QAction* historyAction_ = nullptr;
 };
 
 }  // namespace kestrane

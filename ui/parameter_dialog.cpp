@@ -31,11 +31,12 @@ QLabel* AddLabel(QWidget* parent, const char* text, const QRect& place) {
 
 }  // namespace
 
-ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, QWidget* parent)
+ParameterDialog::ParameterDialog(const CommandSpec& command, State& state, StepHistory& history, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       command_(command),
-      state_(state) {
+      state_(state),
+      history_(history) {
     setObjectName(QString::fromUtf8(command.dialogName));
     setWindowTitle(QString::fromUtf8(command.caption));
     // A window manager may cut the caption in the fixed frame; a screen reader says it
@@ -102,7 +103,7 @@ void ParameterDialog::SetPresetTexts() {
 }
 
 void ParameterDialog::OKButton_Click() {
-    AcceptCommand(state_, command_);
+    AcceptCommand(state_, history_, command_);
     accept();
 }
 

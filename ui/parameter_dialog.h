@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/step_record.h"
 #include "engine/state.h"
 
 class QLineEdit;
@@ -18,7 +19,8 @@ class ParameterDialog : public QDialog {
     Q_OBJECT
 
   public:
-    ParameterDialog(const CommandSpec& command, State& state, QWidget* parent);
+    // OK notes the typed values in `history` for the level the command records.
+    ParameterDialog(const CommandSpec& command, State& state, StepHistory& history, QWidget* parent);
 
     // Sets every field to its preset text, Text1 first.
     void SetPresetTexts();
@@ -36,6 +38,7 @@ class ParameterDialog : public QDialog {
   private:
     const CommandSpec& command_;
     State& state_;
+    StepHistory& history_;
     std::vector<QLineEdit*> fields_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;

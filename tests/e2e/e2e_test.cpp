@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "scene/statement_reader.h"
+#include "text/matrix_text.h"
+
 extern char** environ;
 
 namespace {
@@ -213,6 +216,53 @@ TEST_F(RealX, StatementsInAndOutThroughTheClipboard) {
     ASSERT_TRUE(WaitFor([&] { return Clipboard() != copied; }));
     // The same turn and translation, read back from the matrix: what was pasted.
     EXPECT_EQ(Clipboard(), statements);
+}
+
+// Steps made with the buttons, the History window by its keys, a click on its first row
+// and the keys in its list to move to a level, and the recipe through the clipboard.
+TEST_F(RealX, HistoryMovesToALevelAndCopiesItsSteps) {
+    const std::string pasted = "matrix <2,0,0,0,2,0,0,0,2,0,0,0>";
+    ASSERT_TRUE(Succeeds("printf '%s' '" + pasted + "' | xclip -selection clipboard -i"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == pasted; }));
+    ClickControl(8, 224);    // Paste
+    ClickControl(168, 128);  // Rotate
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow("Rotate about origin")).empty(); }));
+    const Geometry d = WindowGeometry(dialog);
+    ClickAt(d.x + 24 + 36, d.y + 32 + 9);  // X
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+a type 90"));
+    std::this_thread::sleep_for(200ms);
+    ClickAt(d.x + 112 + 40, d.y + 40 + 12);  // OK
+    ASSERT_TRUE(WaitFor([] { return FindWindow("Rotate about origin").empty(); }));
+    ClickControl(168, 224);  // Clear
+
+    ClickControl(88, 8, 73, 19);  // into the window, for its keys
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+h"));
+    std::string history;
+    ASSERT_TRUE(WaitFor([&] { return !(history = FindWindow("History")).empty(); })) << "no History window";
+    const Geometry h = WindowGeometry(history);
+    EXPECT_GE(h.x, origin.x + origin.width);  // beside the main window
+
+    ClickAt(h.x + 60, h.y + 18);  // the first row, the start: three Undo clicks
+    ClickControl(8, 200);         // Copy
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"; }));
+    ClickAt(h.x + 60, h.y + 18);                            // back into the list, for its keys
+    ASSERT_TRUE(Succeeds("xdotool key Down Down Return"));  // two levels on: after the Rotate
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+alt+c"));
+    const std::string recipe = "matrix <2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0> // Paste\nrotate <90, 0, 0> // Rotate";
+    std::string copied;
+    ASSERT_TRUE(WaitFor([&] { return (copied = Clipboard()).starts_with("matrix <2"); }));
+    EXPECT_EQ(copied, recipe);  // Output() drops the last line break
+
+    // Read back, the recipe gives the matrix Copy writes.
+    ClickControl(8, 200);  // Copy
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() != copied; }));
+    const auto shown = kestrane::ReadMatrixText(Clipboard());
+    ASSERT_TRUE(shown.has_value()) << Clipboard();
+    const kestrane::StatementReading reading = kestrane::ReadStatements(copied);
+    ASSERT_TRUE(reading.ok());
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(reading.step[k / 3][k % 3], (*shown)[k], 1e-10) << k;
 }
 
 }  // namespace

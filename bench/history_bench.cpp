@@ -1,0 +1,112 @@
+// The History window's update, next to a bare list widget, in interleaved rounds: after
+// each new step on a full ring every one of the 51 rows changes (the levels move up one).
+// The bare anchor sets the same rows' texts, made beforehand, into a plain QListWidget of
+// the same size. Measured with the repaint that follows (Qt's painting of the visible
+// rows, most of the time on both sides) and without it (the window's own work).
+#include <QApplication>
+#include <QListWidget>
+#include <cstdio>
+#include <string>
+
+#include "bench/interleave.h"
+#include "commands/protocol.h"
+#include "scene/statement_reader.h"
+#include "ui/history_window.h"
+
+namespace kestrane {
+namespace {
+
+using bench::Goals;
+
+// A step of every kind in turn, so that the rows are the mix a user makes.
+void Step(State& s, StepHistory& h, int k) {
+    const CommandSpec& command = Commands()[static_cast<std::size_t>(k % 9)];
+    switch (k % 12) {
+        case 9:
+            ComposeStatementStep(s, h, ReadStatements("scale 1.5 rotate <10, 20, 30> translate <1, 2, 3>").step);
+            return;
+        case 10:
+            FixMatrix(s, h);
+            return;
+        case 11:
+            PasteMatrixText(s, h, "matrix <1.5,2,3,4,5,6,7,8,9,-10,11,12>");
+            return;
+        default:
+            BeginCommand(s, command);
+            for (const FieldSpec& field : command.fields) FieldChanged(s, field, PresetText(field));
+            FieldChanged(s, command.fields[0], std::to_string(k % 7 + 1) + ".25");
+            AcceptCommand(s, h, command);
+            FinishCommand(s, h, command);
+    }
+}
+
+QStringList RowTexts(const State& s, const StepHistory& h) {
+    QStringList rows;
+    for (int level = 0; level <= LevelCount(s); ++level) rows << HistoryRowOf(s, h, level).text;
+    return rows;
+}
+
+int Run(int argc, char** argv) {
+    int rounds = 31;
+    for (int k = 1; k + 1 < argc; ++k)
+        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    // Two states a step apart on a full ring: going from one to the other moves every row.
+    static State states[2];
+    static StepHistory histories[2];
+    for (State& s : states) s.CurrentMatrix = kIdentity;
+    for (int k = 0; k < 70; ++k) Step(states[0], histories[0], k);
+    states[1] = states[0], histories[1] = histories[0];
+    Step(states[1], histories[1], 70);
+    const QStringList rows[2] = {RowTexts(states[0], histories[0]), RowTexts(states[1], histories[1])};
+
+    HistoryWindow window(nullptr);
+    window.showLevels(states[0], histories[0]);
+    window.show();
+    QApplication::processEvents();
+    QListWidget bare;
+    bare.resize(window.list()->size());
+    bare.addItems(rows[0]);
+    bare.show();
+    QApplication::processEvents();
+
+    // With `paint`, each update is followed by the list's repaint, which both sides pay alike.
+    long turn = 0;
+    const auto measure = [&](bool paint) {
+        return bench::Interleave(
+            [&](long n) {
+                for (long k = 0; k < n; ++k, ++turn) {
+                    window.showLevels(states[turn % 2], histories[turn % 2]);
+                    if (paint) window.list()->viewport()->repaint();
+                }
+            },
+            [&](long n) {
+                for (long k = 0; k < n; ++k, ++turn) {
+                    const QStringList& texts = rows[turn % 2];
+                    for (int row = 0; row < bare.count(); ++row) bare.item(row)->setText(texts[row]);
+                    if (paint) bare.viewport()->repaint();
+                }
+            },
+            rounds, 20e-3);
+    };
+    const bench::Paired painted = measure(true);
+    const bench::Paired update = measure(false);
+    Goals goals;
+    std::printf("history, %s, median of %d interleaved rounds [quartiles] extremes\n",
+                qPrintable(QGuiApplication::platformName()), rounds);
+    goals.Ratio("history update and repaint, 51 rows / bare list", painted.ratio, 1.1);
+    Goals::Value("  HistoryWindow::showLevels and repaint", painted.a, 1e3, "ms");
+    Goals::Value("  bare QListWidget, texts set and repaint", painted.b, 1e3, "ms");
+    // The window's own work on a change: the rows' statements made and set.
+    goals.AtMost("history update alone, 51 rows", update.a, 1e3, "ms", 1e-3);
+    Goals::Value("  bare QListWidget, texts made beforehand, set", update.b, 1e3, "ms");
+    Goals::Value("  ratio history / bare", update.ratio, 1, "x");
+    return bench::Finish(goals, bench::CheckRequested(argc, argv));
+}
+
+}  // namespace
+}  // namespace kestrane
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return kestrane::Run(argc, argv);
+}

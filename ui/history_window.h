@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "commands/step_record.h"
+#include "engine/state.h"
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace kestrane {
+
+// One row of the History window: what it shows and what a screen reader says.
+struct HistoryRow {
+    QString text;            // "rotate <0, 0, 90> // Rotate"
+    QString accessibleName;  // "3 of 5: rotate <0, 0, 90>, current"
+    QString toolTip;         // the command's name
+    enum class Mark { Done, Current, Redo } mark;
+};
+
+// Row `level` of the list: 0 is the start, then one row per level of the ring.
+HistoryRow HistoryRowOf(const State& s, const StepHistory& h, int level);
+
+// The undo levels as a list beside the main window: the start, the steps oldest first,
+// the current level marked and the redo levels after it shown as such. Clicking a row,
+// or Enter on it, asks to move there; the window itself changes nothing.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit HistoryWindow(QWidget* parent);
+
+    // Shows the ring as it is now. Only rows whose text or mark changed are touched, so
+    // an update never redraws the whole list.
+    void showLevels(const State& s, const StepHistory& h);
+
+    QListWidget* list() const { return list_; }
+
+  signals:
+    void levelChosen(int level);
+    void copyRequested();
+    void closed();
+
+  protected:
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void applyMark(QListWidgetItem* item, HistoryRow::Mark mark) const;
+    void applyMarks();
+
+    QListWidget* list_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    int current_ = -1;  // the row marked current
+};
+
+}  // namespace kestrane
