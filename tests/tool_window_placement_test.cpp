@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QScreen>
 #include <QtTest/QTest>
+#include <vector>
 
 #include "form1_fixture.h"
+#include "ui/history_window.h"
 #include "ui/preview_window.h"
 
 namespace kestrane {
@@ -48,6 +50,28 @@ TEST(ToolWindowPlace, BesideThenOnTheOtherSideThenWithinTheScreen) {
     }
 }
 
+TEST(ToolWindowPlace, BelowTheToolWindowsAlreadyBesideTheWindow) {
+    const QRect screen(0, 0, 1600, 900);
+    const QRect mainFrame(500, 100, 250, 275);
+    const QRect preview(757, 100, 360, 390);
+    struct OccupiedCase {
+        const char* name;
+        std::vector<QRect> occupied;
+        QSize tool;
+        QPoint expected;
+    };
+    const OccupiedCase cases[] = {
+        {"nothing open: as before", {}, {340, 320}, {757, 100}},
+        {"the preview beside: below it", {preview}, {340, 320}, {757, 497}},
+        {"no room below: the other side", {preview}, {340, 420}, {153, 100}},
+        {"a window elsewhere does not count", {QRect(1200, 600, 100, 100)}, {340, 320}, {757, 100}},
+        {"nothing clear: as without the others", {QRect(0, 0, 1600, 900)}, {340, 320}, {757, 100}},
+    };
+    for (const OccupiedCase& c : cases) {
+        EXPECT_EQ(ToolWindowPlace(mainFrame, c.tool, screen, c.occupied), c.expected) << c.name;
+    }
+}
+
 using PreviewPlacement = Form1Fixture;
 
 TEST_F(PreviewPlacement, PreviewOpensOnTheScreenBesideTheWindow) {
@@ -60,6 +84,17 @@ TEST_F(PreviewPlacement, PreviewOpensOnTheScreenBesideTheWindow) {
     EXPECT_TRUE(available.contains(preview->frameGeometry()));
     EXPECT_LT(preview->frameGeometry().right(), form->frameGeometry().left());  // on the left
     EXPECT_EQ(preview->frameGeometry().top(), form->frameGeometry().top());
+}
+
+TEST_F(PreviewPlacement, HistoryOpensClearOfAnOpenPreview) {
+    const QRect available = form->screen()->availableGeometry();
+    form->move(available.left() + 10, available.top() + 10);
+    form->setPreviewShown(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->preview()));
+    form->setHistoryShown(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->historyWindow()));
+    EXPECT_FALSE(form->historyWindow()->frameGeometry().intersects(form->preview()->frameGeometry()));
+    EXPECT_FALSE(form->historyWindow()->frameGeometry().intersects(form->frameGeometry()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <span>
 
 class QWidget;
 
@@ -17,8 +18,13 @@ inline constexpr int kToolWindowGap = 7;
 // where that fits. A tool larger than `available` keeps its top left corner in it.
 QPoint ToolWindowPlace(const QRect& mainFrame, const QSize& toolFrame, const QRect& available);
 
+// The same with other tool windows already open at `occupied`: beside the main window,
+// below the ones there, where it fits without covering any; else as above.
+QPoint ToolWindowPlace(const QRect& mainFrame, const QSize& toolFrame, const QRect& available,
+                       std::span<const QRect> occupied);
+
 // Moves `tool` beside `mainWindow`, within the available geometry of the main window's
-// screen.
+// screen, clear of the main window's other tool windows that are open.
 void PlaceToolWindow(QWidget* tool, const QWidget* mainWindow);
 
 }  // namespace kestrane
