@@ -70,6 +70,11 @@ Request ReadArguments(std::span<const std::string_view> args) {
                 p[k] = *value;
             }
             invocation.points.push_back(p);
+        } else if (arg == "--format" && command->takesFormat) {
+            if (i + 1 == args.size()) return UsageError(command, "--format needs a format: text or tsv");
+            invocation.format = args[++i];
+            if (invocation.format != "text" && invocation.format != "tsv")
+                return UsageError(command, "unknown format " + Quoted(invocation.format) + " (text or tsv)");
         } else if (arg == "--list" && command->takesList) {
             invocation.list = true;
         } else {

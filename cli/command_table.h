@@ -24,6 +24,7 @@ struct Invocation {
     std::vector<std::string_view> operands;
     std::vector<Point> points;
     bool list = false;
+    std::string_view format = "text";  // scan's output: "text" or "tsv"
 };
 
 // Standard input whole into `text`; false, with the reason in `error`, when it cannot be read.
@@ -39,6 +40,7 @@ struct CommandSpec {
     bool takesPoints;
     bool takesList;
     void (*run)(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
+    bool takesFormat = false;  // --format text|tsv
 };
 
 // Every command, in the order --help lists them.

@@ -15,6 +15,8 @@ constexpr const char* kOptions =
     "Options:\n"
     "  --point X Y Z        a point for apply; give it once for each point\n"
     "  --list               with export: name each form and how its tool applies it\n"
+    "  --format text|tsv    with scan: three lines a run (text, the default), or one\n"
+    "                       tab-separated line a run (tsv)\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -47,11 +49,26 @@ constexpr const char* kDetails =
     "                       twelve elements, in the matrix text's order\n"
     "  transform { ... }    a block of statements; inverse anywhere in it inverts the block\n"
     "\n"
+    "Scan:\n"
+    "  scan steps through whole scene files (FILE, or standard input for none or -) by\n"
+    "  their tokens and braces, and lists each run of consecutive transformation\n"
+    "  statements that applies to one object, texture, pigment, camera, light or\n"
+    "  declared transform: FILE:LINE:COLUMN of its first statement, then its matrix text,\n"
+    "  then its shortest statements. Objects, strings, comments and directives are\n"
+    "  stepped over; the file's top-level #declare of floats, vectors and transforms\n"
+    "  before a run are used in it. A run that does not read is listed with\n"
+    "  \"does not read\" and the reason. With --format tsv each run is one line of five\n"
+    "  tab-separated fields: FILE, LINE, COLUMN, the matrix text (or -), the shortest\n"
+    "  statements (or the reason); a backslash, tab, LF and CR inside a field are\n"
+    "  written \\\\, \\t, \\n and \\r.\n"
+    "\n"
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
     "  1                    the text does not read (kestrane-cli: LINE:COLUMN: message on\n"
     "                       standard error), the matrix has no inverse, or a point's\n"
-    "                       image is beyond the range of doubles\n"
+    "                       image is beyond the range of doubles; for scan, a FILE\n"
+    "                       cannot be read (the others are still scanned); a run\n"
+    "                       that does not read is no failure\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -64,7 +81,9 @@ constexpr const char* kDetails =
     "  kestrane-cli apply 'rotate <0, 0, 90>' --point 1 0 0 --point 0.5 -2 3\n"
     "                       where two points go\n"
     "  kestrane-cli export numpy 'rotate <0, 0, 90>'\n"
-    "                       the matrix as NumPy code for column vectors\n";
+    "                       the matrix as NumPy code for column vectors\n"
+    "  kestrane-cli scan --format tsv scene.pov\n"
+    "                       every run of statements in scene.pov, one line each\n";
 
 std::string UsageLine(const char* lead, const CommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";

@@ -1,0 +1,66 @@
+#include "cli/scan_command.h"
+
+#include "cli/help_text.h"
+#include "cli/scene_file.h"
+#include "text/matrix_text.h"
+
+namespace kestrane::cli {
+
+std::string TsvField(std::string_view text) {
+    std::string field;
+    field.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                field += "\\\\";
+                break;
+            case '\t':
+                field += "\\t";
+                break;
+            case '\n':
+                field += "\\n";
+                break;
+            case '\r':
+                field += "\\r";
+                break;
+            default:
+                field += c;
+        }
+    }
+    return field;
+}
+
+std::string ScanRecordText(std::string_view file, const ScanRecord& record, bool tsv) {
+    const std::string line = std::to_string(record.line), column = std::to_string(record.column);
+    const std::string matrix = record.ok() ? MatrixText(*record.matrix) : "";
+    const std::string last = record.ok() ? record.statements : ErrorText(*record.error);
+    if (tsv)
+        return TsvField(file) + "\t" + line + "\t" + column + "\t" + (record.ok() ? matrix : "-") + "\t" +
+               TsvField(last) + "\n";
+    return std::string(file) + ":" + line + ":" + column + "\n" + (record.ok() ? matrix : "does not read") + "\n" +
+           last + "\n";
+}
+
+void RunScan(const Invocation& invocation, const ReadInput& read, Outcome& outcome) {
+    const bool tsv = invocation.format == "tsv";
+    std::vector<std::string_view> files = invocation.operands;
+    if (files.empty()) files.push_back("-");
+    bool first = true;
+    for (const std::string_view name : files) {
+        std::string text, error;
+        if (!ReadSceneFile(name, read, text, error)) {
+            const std::string shown = name == "-" ? "standard input" : std::string(name);
+            outcome.err += std::string(kProgram) + ": " + shown + ": " + error + "\n";
+            outcome.status = kFailure;
+            continue;
+        }
+        ScanScene(text, {}, [&](const ScanRecord& record) {
+            // Records of the human layout stand apart by a blank line.
+            if (!tsv && !first) outcome.out += "\n";
+            first = false;
+            outcome.out += ScanRecordText(name, record, tsv);
+        });
+    }
+}
+
+}  // namespace kestrane::cli

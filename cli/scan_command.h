@@ -1,0 +1,23 @@
+#pragma once
+
+// scan: every run of transformation statements in scene files, one record each.
+
+#include <string>
+
+#include "cli/command_table.h"
+#include "scene/scan.h"
+
+namespace kestrane::cli {
+
+// A field of a tab-separated line: a backslash written as \\, a tab as \t, LF as \n and
+// CR as \r, so that the field comes back whole when read.
+std::string TsvField(std::string_view text);
+
+// One record as scan prints it: "FILE:LINE:COLUMN", the matrix text and the shortest
+// statements on three lines (for a run that does not read: "does not read" and the
+// reason); with `tsv`, one tab-separated line.
+std::string ScanRecordText(std::string_view file, const ScanRecord& record, bool tsv);
+
+void RunScan(const Invocation& invocation, const ReadInput& read, Outcome& outcome);
+
+}  // namespace kestrane::cli
