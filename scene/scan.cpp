@@ -100,8 +100,12 @@ class Cursor {
     void SkipBlanksAndComments() {
         while (i_ < text_.size()) {
             const char c = text_[i_];
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            if (c == ' ' || c == '\t') {
+                ++i_;
+            } else if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
                 Step();
+            } else if (c != '/') {
+                return;
             } else if (At("//")) {
                 while (i_ < text_.size() && text_[i_] != '\n' && text_[i_] != '\r') ++i_;
             } else if (At("/*")) {
