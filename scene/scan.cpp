@@ -341,6 +341,7 @@ class Scanner {
             return;
         }
         if (!OneOf(t.word, kOpeningDirectives)) return;
+        if (Repeats(t.word) && !InRepeatedSection()) NamesSetWithin(t);
         sections_.push_back(t.word);
         if (t.word == "for" && cursor_.Peek().Is('(')) {
             cursor_.Next();
@@ -358,6 +359,41 @@ class Scanner {
                 if (p.kind == Kind::Word)
                     session_.Unreadable(p.word, "'" + std::string(p.word) + "' is a parameter of the macro '" +
                                                     std::string(name.word) + "'");
+            }
+        }
+    }
+
+    // Loops and macros run their text again and again: a name they set has no one value,
+    // not even in the runs that stand before the #declare within them.
+    static bool Repeats(std::string_view directive) {
+        return directive == "while" || directive == "for" || directive == "macro";
+    }
+
+    bool InRepeatedSection() const {
+        for (const std::string_view open : sections_)
+            if (Repeats(open)) return true;
+        return false;
+    }
+
+    // Looks ahead through the section that `directive` opens, to its #end, and makes every
+    // name declared within it unreadable from here on. Only the outermost such section
+    // looks ahead, so no byte is looked at more than twice.
+    void NamesSetWithin(const Token& directive) {
+        const std::string reason = "' is set inside the '#" + std::string(directive.word) + "' at " +
+                                   std::to_string(directive.line) + ":" + std::to_string(directive.column) +
+                                   ", whose values are not read";
+        Cursor ahead = cursor_;
+        for (std::size_t depth = 1; depth > 0;) {
+            const Token t = ahead.Next();
+            if (t.kind == Kind::End) break;
+            if (t.kind != Kind::Directive) continue;
+            if (OneOf(t.word, kOpeningDirectives)) {
+                ++depth;
+            } else if (t.word == "end") {
+                --depth;
+            } else if (t.word == "declare" || t.word == "local") {
+                const Token name = ahead.Peek();
+                if (name.kind == Kind::Word) session_.Unreadable(name.word, "'" + std::string(name.word) + reason);
             }
         }
     }

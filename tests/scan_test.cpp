@@ -166,6 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                                "object { Thing Same scale 2 }\n",
                                {{1, 15, "Axis_Rotate_Trans(z, 90)", "rotate <0, 0, 90>"},
                                 {3, 16, "Same scale 2", "scale 2 rotate <0, 0, 90>"}}},
+                      // A loop sets its names anew each time: the runs in it before the #declare too.
+                      ScanCase{"NamesSetInLoops",
+                               "#declare Leg = 0;\n"
+                               "#while (Leg < 3)\n"
+                               "  cylinder { 0, y, 0.1 rotate Leg*120*y }\n"
+                               "  #declare Leg = Leg + 1;\n"
+                               "#end\n"
+                               "box { 0, 1 rotate Leg*y }\n",
+                               {{3, 24, "rotate Leg*120*y", "", "'Leg' is set inside the '#while' at 2:1"},
+                                {6, 12, "rotate Leg*y", "", "'Leg' is"}}},
                       ScanCase{"NamesNotRead",
                                "#declare Thing = sphere { 0, 1 translate x }\n"
                                "#declare Label = \"a label\"\n"
