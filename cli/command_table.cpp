@@ -19,8 +19,8 @@ const CommandSpec kCommands[] = {
      false, RunApply},
     {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
      false, true, RunExport},
-    {"scan", "[FILE...]", nullptr, "list every run of transformation statements in scene files", 0, INT_MAX, 0, false,
-     false, RunScan, true},
+    {"scan", "[--format tsv] [FILE...]", nullptr, "list every run of transformation statements in scene files", 0,
+     INT_MAX, 0, false, false, RunScan, true},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kDescription =
     "Compose, explain, invert and apply 3D affine transformation matrices written as a\n"
-    "ray tracer's scene statements, without a window.\n";
+    "ray tracer's scene statements, and scan whole scene files for them, without a window.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
