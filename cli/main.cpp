@@ -20,7 +20,8 @@ bool Write(std::FILE* stream, const std::string& text) {
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const kestrane::cli::Outcome outcome = kestrane::cli::Run(
-        args, [](std::string& text, std::string& error) { return kestrane::cli::ReadWhole(stdin, text, error); });
+        args, [](std::string& text, std::string& error) { return kestrane::cli::ReadWhole(stdin, text, error); },
+        [](std::string_view text) { return Write(stdout, std::string(text)); });
     const bool written = Write(stdout, outcome.out);
     Write(stderr, outcome.err);
     if (!written && outcome.status == 0) {

@@ -5,8 +5,10 @@
 
 namespace kestrane::cli {
 
-Outcome Run(std::span<const std::string_view> args, const ReadInput& read) {
+Outcome Run(std::span<const std::string_view> args, const ReadInput& read,
+            std::function<bool(std::string_view)> write) {
     Outcome outcome;
+    outcome.write = std::move(write);
     const Request request = ReadArguments(args);
     const CommandSpec* command = request.invocation.command;
     switch (request.kind) {

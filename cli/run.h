@@ -10,6 +10,8 @@ namespace kestrane::cli {
 
 // One run of the tool over the arguments after the program name; standard input is read
 // only when a command needs it.
-Outcome Run(std::span<const std::string_view> args, const ReadInput& read);
+// `write`, when given, takes output as it grows (see Outcome::write).
+Outcome Run(std::span<const std::string_view> args, const ReadInput& read,
+            std::function<bool(std::string_view)> write = nullptr);
 
 }  // namespace kestrane::cli

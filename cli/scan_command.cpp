@@ -6,6 +6,13 @@
 
 namespace kestrane::cli {
 
+namespace {
+
+// How much output scan gathers before it hands it over.
+constexpr std::size_t kHandedOver = 1 << 16;
+
+}  // namespace
+
 std::string TsvField(std::string_view text) {
     std::string field;
     field.reserve(text.size());
@@ -45,7 +52,7 @@ void RunScan(const Invocation& invocation, const ReadInput& read, Outcome& outco
     const bool tsv = invocation.format == "tsv";
     std::vector<std::string_view> files = invocation.operands;
     if (files.empty()) files.push_back("-");
-    bool first = true;
+    bool first = true, unwritable = false;
     for (const std::string_view name : files) {
         std::string text, error;
         if (!ReadSceneFile(name, read, text, error)) {
@@ -55,11 +62,22 @@ void RunScan(const Invocation& invocation, const ReadInput& read, Outcome& outco
             continue;
         }
         ScanScene(text, {}, [&](const ScanRecord& record) {
+            if (unwritable) return;
             // Records of the human layout stand apart by a blank line.
             if (!tsv && !first) outcome.out += "\n";
             first = false;
             outcome.out += ScanRecordText(name, record, tsv);
+            // The output may be many times the file's size: handed over as it grows.
+            if (outcome.write && outcome.out.size() >= kHandedOver) {
+                unwritable = !outcome.write(outcome.out);
+                outcome.out.clear();
+            }
         });
+        if (unwritable) {
+            outcome.err += std::string(kProgram) + ": cannot write standard output\n";
+            outcome.status = kFailure;
+            return;
+        }
     }
 }
 

@@ -102,6 +102,37 @@ TEST(ScanCommand, AWrongFormatIsAUsageError) {
     }
 }
 
+// A scan's output may be many times its input: it is handed over as it grows, the same
+// bytes as when it is held whole, and a refusal to take it ends the scan with status 1.
+TEST(ScanCommand, HandsItsOutputOverAsItGrows) {
+    std::string scene;
+    for (int k = 0; k < 8000; ++k) scene += "{scale 2}";
+    const std::vector<std::string_view> args{"scan"};
+    const auto input = [&](std::string& text, std::string&) {
+        text = scene;
+        return true;
+    };
+    const Outcome whole = cli::Run(args, input);
+
+    std::string handed;
+    int pieces = 0;
+    const Outcome streamed = cli::Run(args, input, [&](std::string_view piece) {
+        handed += piece, ++pieces;
+        return true;
+    });
+    EXPECT_EQ(streamed.status, 0);
+    EXPECT_GT(pieces, 10);
+    EXPECT_LT(streamed.out.size(), whole.out.size() / 10);
+    EXPECT_EQ(handed + streamed.out, whole.out);
+
+    pieces = 0;
+    const Outcome refused = cli::Run(args, input, [&](std::string_view) { return ++pieces, false; });
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "kestrane-cli: cannot write standard output\n");
+}
+
 TEST_F(ScanFiles, AFileThatCannotBeReadIsNamedAndTheOthersAreScanned) {
     const std::string first = Write("first.pov", "box { 0, 1 translate x }");
     const std::string second = Write("second\tname.pov", "camera { location 0 rotate 90*y }");
