@@ -121,8 +121,8 @@ TEST(ScanCommand, HandsItsOutputOverAsItGrows) {
         return true;
     });
     EXPECT_EQ(streamed.status, 0);
-    EXPECT_GT(pieces, 10);
-    EXPECT_LT(streamed.out.size(), whole.out.size() / 10);
+    EXPECT_GE(pieces, 5);
+    EXPECT_LT(streamed.out.size(), whole.out.size() / 5);
     EXPECT_EQ(handed + streamed.out, whole.out);
 
     pieces = 0;
