@@ -9,11 +9,11 @@
 #include "cli/help_text.h"
 #include "engine/composition.h"
 #include "engine/invert.h"
-#include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
 #include "text/matrix_text.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
 #include "view/projection.h"
 
 namespace kestrane::cli {
