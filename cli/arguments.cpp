@@ -75,8 +75,9 @@ constexpr OptionRow kPointOption{"--point", kPoints, 3, "--point needs three num
 constexpr OptionRow kPointsFileOption{"--points", kPoints, 1, "--points needs a FILE (- for standard input)"};
 constexpr OptionRow kListOption{"--list", kList, 0, nullptr};
 constexpr OptionRow kExactOption{"--exact", kMatrixText, 0, nullptr};
-constexpr const OptionRow* kOptions[] = {&kFileOption,       &kClockOption, &kPointOption,
-                                         &kPointsFileOption, &kListOption,  &kExactOption};
+constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a format: text or tsv"};
+constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption, &kPointsFileOption,
+                                         &kListOption, &kExactOption, &kFormatOption};
 
 std::string NotANumber(std::string_view text) { return Quoted(text) + " is not a finite number"; }
 
@@ -189,6 +190,10 @@ Request ReadArguments(std::span<const std::string_view> args) {
             invocation.list = true;
         } else if (option == &kExactOption) {
             invocation.exact = true;
+        } else if (option == &kFormatOption) {
+            invocation.format = values[0];
+            if (invocation.format != "text" && invocation.format != "tsv")
+                return UsageError(command, "unknown format " + Quoted(invocation.format) + " (text or tsv)");
         }
     }
     if (const std::optional<std::string> wrong = Inconsistency(invocation)) return UsageError(command, *wrong);

@@ -1,6 +1,9 @@
 #include "cli/command_table.h"
 
+#include <climits>
+
 #include "cli/commands.h"
+#include "cli/scan_command.h"
 
 namespace kestrane::cli {
 
@@ -20,6 +23,8 @@ const CommandSpec kCommands[] = {
     {"import", "FORMAT|auto [TEXT]", "--list",
      "print the matrix text of a matrix in another tool's form; --list names the forms read", 1, 2, 1,
      kStatements | kMatrixText | kList, RunImport},
+    {"scan", "[--format tsv] [FILE...]", nullptr, "list every run of transformation statements in scene files", 0,
+     INT_MAX, 0, kClock | kMatrixText | kFormat, RunScan},
 };
 
 }  // namespace

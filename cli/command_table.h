@@ -28,6 +28,7 @@ struct Invocation {
     double clock = 0;                            // --clock
     bool list = false;                           // --list
     bool exact = false;                          // --exact
+    std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -38,6 +39,7 @@ enum Takes : unsigned {
     kMatrixText = 1u << 2,  // --exact: it prints a matrix text
     kPoints = 1u << 3,      // --point and --points
     kList = 1u << 4,        // --list
+    kFormat = 1u << 5,      // --format text|tsv
 };
 
 struct CommandSpec {

@@ -9,22 +9,24 @@ namespace {
 
 constexpr const char* kDescription =
     "Compose, explain, invert and apply 3D affine transformation matrices written as a\n"
-    "ray tracer's scene statements, without a window, and move them to and from the forms\n"
-    "other tools print and read.\n";
+    "ray tracer's scene statements, scan whole scene files for them, without a window, and\n"
+    "move matrices to and from the forms other tools print and read.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
     "  --file FILE          read the statements (for import, the form) from FILE instead of\n"
     "                       TEXT (- for standard input)\n"
     "  --clock T            the value of clock in the statements (0 when not given)\n"
-    "  --exact              with compose, invert and import: write each element with the shortest\n"
-    "                       digits that read back as the same double\n"
+    "  --exact              with compose, invert, import and scan: write each element with\n"
+    "                       the shortest digits that read back as the same double\n"
     "  --point X Y Z        a point for apply; give it once for each point\n"
     "  --points FILE        for apply: read points from FILE (- for standard input), one\n"
     "                       \"x y z\" line each; blank lines and lines starting with # are\n"
     "                       skipped, and # after the three numbers starts a comment\n"
     "  --list               with export: name each form and how its tool applies it;\n"
     "                       with import: name each form read and how it is recognised\n"
+    "  --format text|tsv    with scan: three lines a run (text, the default), or one\n"
+    "                       tab-separated line a run (tsv)\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -77,6 +79,20 @@ constexpr const char* kDetails =
     "  on standard error; a bare list of numbers with commas is refused, for it may hold row\n"
     "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n"
     "\n"
+    "Scan:\n"
+    "  scan steps through whole scene files (FILE, or standard input for none or -)\n"
+    "  by their tokens and braces, and lists each run of consecutive transformation\n"
+    "  statements that applies to one object, texture, pigment, camera, light or\n"
+    "  declared transform, in three lines: FILE:LINE:COLUMN of its first statement\n"
+    "  (FILE is - for standard input), its matrix text, its shortest statements; a\n"
+    "  blank line stands between runs. Objects, strings, comments and directives are\n"
+    "  stepped over; the file's top-level #declare of floats, vectors and transforms\n"
+    "  before a run are used in it. A run that does not read is listed with \"does not\n"
+    "  read\" and the reason. With --format tsv each run is one line of five\n"
+    "  tab-separated fields: FILE, LINE, COLUMN, the matrix text (or -), the shortest\n"
+    "  statements (or the reason); a backslash, tab, LF and CR inside a field are\n"
+    "  written \\\\, \\t, \\n and \\r.\n"
+    "\n"
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
     "  1                    the text does not read (kestrane-cli: LINE:COLUMN: message on\n"
@@ -85,7 +101,9 @@ constexpr const char* kDetails =
     "                       a point (kestrane-cli: FILE:LINE: message; the images before\n"
     "                       it are written), the form named cannot hold the matrix\n"
     "                       (gltf-trs and a shear), an input cannot be read (kestrane-cli:\n"
-    "                       FILE: reason) or holds more than 256 MiB, or memory runs out\n"
+    "                       FILE: reason) or holds more than 256 MiB, or memory runs out;\n"
+    "                       for scan, a FILE cannot be read (the others are still\n"
+    "                       scanned); a run that does not read is no failure\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -106,7 +124,9 @@ constexpr const char* kDetails =
     "  kestrane-cli export numpy 'rotate <0, 0, 90>'\n"
     "                       the matrix as NumPy code for column vectors\n"
     "  kestrane-cli import auto '<Matrix 4x4 (0.0000, -1.0000, 0.0000, 1.0000) ...>'\n"
-    "                       the matrix text of a matrix Blender printed\n";
+    "                       the matrix text of a matrix Blender printed\n"
+    "  kestrane-cli scan --format tsv scene.pov\n"
+    "                       every run of statements in scene.pov, one line each\n";
 
 std::string UsageLine(const char* lead, const CommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";

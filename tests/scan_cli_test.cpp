@@ -1,0 +1,172 @@
+// kestrane-cli scan, run in process: its two layouts, TSV escaping, standard input, and a
+// file that cannot be read among files that can.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/run.h"
+#include "cli/scan_command.h"
+
+namespace kestrane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// While it lives, standard input is a file that holds `text`.
+class StandardInputHolding {
+  public:
+    explicit StandardInputHolding(const std::string& text) {
+        const fs::path path = fs::temp_directory_path() / ("kestrane-scan-input-" + std::to_string(getpid()));
+        std::ofstream(path, std::ios::binary) << text;
+        saved_ = dup(STDIN_FILENO);
+        const int file = open(path.c_str(), O_RDONLY);
+        dup2(file, STDIN_FILENO);
+        close(file);
+        fs::remove(path);
+    }
+    ~StandardInputHolding() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+
+  private:
+    int saved_ = -1;
+};
+
+// scan with `args`, standard input holding `input`; output handed to `stream` when given.
+Outcome Scan(std::vector<std::string> args, const std::string& input = "",
+             std::function<bool(std::string_view)> stream = nullptr) {
+    args.insert(args.begin(), "scan");
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const StandardInputHolding holding(input);
+    Outcome outcome;
+    outcome.stream = std::move(stream);
+    Run(views, outcome);
+    return outcome;
+}
+
+// A scratch folder with scene files, removed afterwards.
+class ScanFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kestrane-scan-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    fs::path dir_;
+};
+
+constexpr const char* kScene =
+    "sphere { 0, 1\n"
+    "  scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"
+    "  pigment { rgb 1 translate <1, 2 } }\n";
+
+// Why the scene's second run does not read, as the statement reader says it at its place.
+std::string Reason() {
+    ReadOptions at;
+    at.firstLine = 3, at.firstColumn = 19;
+    return ErrorText(*ReadStatements("translate <1, 2", at).error);
+}
+
+TEST(ScanCommand, PrintsThreeLinesARunApartByBlankLines) {
+    const Outcome o = Scan({}, kScene);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out,
+              "-:2:3\n"
+              "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\n"
+              "scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"
+              "\n"
+              "-:3:19\n"
+              "does not read\n" +
+                  Reason() + "\n");
+}
+
+TEST(ScanCommand, TsvIsOneLineARun) {
+    const Outcome o = Scan({"--format", "tsv", "-"}, kScene);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "-\t2\t3\tmatrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\tscale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"
+              "-\t3\t19\t-\t" +
+                  Reason() + "\n");
+}
+
+TEST(ScanCommand, TsvFieldsAreEscapedReversibly) {
+    for (const auto& [field, written] :
+         std::vector<std::pair<std::string, std::string>>{{"plain.pov", "plain.pov"},
+                                                          {"a\tb", "a\\tb"},
+                                                          {"line\nbreak\r\n", "line\\nbreak\\r\\n"},
+                                                          {"back\\slash\\t", "back\\\\slash\\\\t"},
+                                                          {"", ""}}) {
+        EXPECT_EQ(TsvField(field), written);
+    }
+}
+
+TEST(ScanCommand, AWrongFormatIsAUsageError) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--format", "csv"}, std::vector<std::string>{"--format"}}) {
+        const Outcome o = Scan(args);
+        EXPECT_EQ(o.status, kUsage);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("tsv"), std::string::npos) << o.err;
+    }
+}
+
+// A scan's output may be many times its input: it is handed over as it grows, the same
+// bytes as when it is held whole, and a refusal to take it ends the scan with status 1.
+TEST(ScanCommand, HandsItsOutputOverAsItGrows) {
+    std::string scene;
+    for (int k = 0; k < 8000; ++k) scene += "{scale 2}";
+    const Outcome whole = Scan({}, scene);
+
+    std::string handed;
+    int pieces = 0;
+    const Outcome streamed = Scan({}, scene, [&](std::string_view piece) {
+        handed += piece, ++pieces;
+        return true;
+    });
+    EXPECT_EQ(streamed.status, 0);
+    EXPECT_GE(pieces, 5);
+    EXPECT_LT(streamed.out.size(), whole.out.size() / 5);
+    EXPECT_EQ(handed + streamed.out, whole.out);
+
+    pieces = 0;
+    const Outcome refused = Scan({}, scene, [&](std::string_view) { return ++pieces, false; });
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "kestrane-cli: cannot write standard output\n");
+}
+
+TEST_F(ScanFiles, AFileThatCannotBeReadIsNamedAndTheOthersAreScanned) {
+    const std::string first = Write("first.pov", "box { 0, 1 translate x }");
+    const std::string second = Write("second\tname.pov", "camera { location 0 rotate 90*y }");
+    const std::string missing = (dir_ / "missing.pov").string();
+    const Outcome o = Scan({"--format", "tsv", first, missing, dir_.string(), second});
+    EXPECT_EQ(o.status, kFailure);
+    EXPECT_EQ(o.out, first + "\t1\t12\tmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\ttranslate <1, 0, 0>\n" +
+                         TsvField(second) +
+                         "\t1\t21\tmatrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\trotate <0, 90, 0>\n");
+    EXPECT_EQ(o.err, "kestrane-cli: " + missing + ": No such file or directory\n" + "kestrane-cli: " + dir_.string() +
+                         ": Is a directory\n");
+}
+
+}  // namespace
+}  // namespace kestrane::cli
