@@ -213,9 +213,8 @@ bool Reader::Arguments(std::vector<Value>& arguments, int most) {
 
 bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     if (!Advance()) return false;
-    const std::string quoted = Quoted(name.text);
     if (token_.kind != Kind::LeftParen)
-        return Fail(token_.at, "expected '(' after " + quoted + ", found " + Describe(token_));
+        return Fail(token_.at, "expected '(' after " + Quoted(name.text) + ", found " + Describe(token_));
     const bool variadic = f.kinds == "f+";
     const int needed = variadic ? 2 : static_cast<int>(f.kinds.size());
     std::vector<Value> arguments;
@@ -230,7 +229,7 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
         }
     }
     if (count < needed) {
-        return Fail(name.at, quoted + " takes " +
+        return Fail(name.at, Quoted(name.text) + " takes " +
                                  (variadic ? "two or more arguments"
                                            : std::to_string(needed) + (needed == 1 ? " argument" : " arguments")) +
                                  "; this call gives " + std::to_string(count));
@@ -239,7 +238,7 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     result.at = name.at;
     std::string why;
     if (!f.apply(arguments.data(), count, result, scratch_, why)) return Fail(name.at, why);
-    if (!Finite(result, name.at, quoted.c_str())) return false;
+    if (!IsFiniteValue(result)) return Fail(name.at, Quoted(name.text) + " gives a number that is not finite");
     v = result;
     return true;
 }

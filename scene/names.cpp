@@ -7,7 +7,7 @@
 
 namespace kestrane::scene {
 
-const NameValue* Names::Find(std::string_view name) const {
+const NameValue* Names::FindDeclared(std::string_view name) const {
     const auto found = names_.find(name);
     return found == names_.end() ? nullptr : &found->second;
 }

@@ -26,7 +26,7 @@ struct NameValue {
 class Names {
   public:
     // The name's value, or null when it is not declared.
-    const NameValue* Find(std::string_view name) const;
+    const NameValue* Find(std::string_view name) const { return names_.empty() ? nullptr : FindDeclared(name); }
     const Matrix& MatrixOf(const NameValue& n) const { return matrices_[n.slot]; }
     const std::string& ReasonOf(const NameValue& n) const { return reasons_[n.slot]; }
 
@@ -41,6 +41,7 @@ class Names {
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     NameValue& Entry(std::string_view name);
+    const NameValue* FindDeclared(std::string_view name) const;
 
     std::unordered_map<std::string, NameValue, Hash, std::equal_to<>> names_;
     std::vector<Matrix> matrices_;

@@ -165,6 +165,7 @@ bool Reader::Statements(Matrix& result) {
                 return false;
             }
             if (!Advance()) return false;
+            if (closed.declares && token_.kind == Kind::Semicolon && !Advance()) return false;
             continue;
         }
         if (t.kind == Kind::Directive) {
@@ -356,8 +357,8 @@ bool Reader::Directive(std::string_view& declaring, bool& opensBlock) {
     return Fail(d.at, "unknown directive " + Quoted(d.text));
 }
 
-// #declare NAME = VALUE, VALUE a float or vector expression (with an optional ';'), or a
-// transform. A block's value is declared when the block closes.
+// #declare NAME = VALUE [;], VALUE a float or vector expression or a transform. A block's
+// value is declared when the block closes.
 bool Reader::Declaration(std::string_view& declaring, bool& opensBlock) {
     const Token directive = token_;
     if (!Advance()) return false;
@@ -390,7 +391,7 @@ bool Reader::Declaration(std::string_view& declaring, bool& opensBlock) {
         }
         if (found) {
             names_.DeclareTransform(name.text, step);
-            return true;
+            return token_.kind == Kind::Semicolon ? Advance() : true;
         }
     }
     Value value;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -43,6 +44,9 @@ bool Overflows(std::string_view mantissa, std::string_view rest) {
     }
     return place + exponent >= 0;
 }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 Kind PunctuationKind(char c) {
     switch (c) {
@@ -104,6 +108,7 @@ void Lexer::Step() {
 
 bool Lexer::SkipBlanksAndComments(std::optional<StatementError>& error) {
     while (i_ < text_.size()) {
+        if (static_cast<unsigned char>(text_[i_]) > ' ' && text_[i_] != '/') break;
         const char c = text_[i_];
         if (IsBlank(c)) {
             Step();
@@ -176,10 +181,20 @@ bool Lexer::Next(Token& token, std::optional<StatementError>& error) {
 // is the double nearest the decimal number.
 bool Lexer::ReadNumber(Token& token, std::optional<StatementError>& error) {
     const std::size_t start = i_;
-    while (i_ < text_.size() && IsDigit(text_[i_])) ++i_;
+    // The digits as an integer while it stays exact, for the common short number.
+    std::uint64_t integer = 0;
+    int significant = 0, fraction = 0;
+    const auto digits = [&](bool afterPoint) {
+        for (; i_ < text_.size() && IsDigit(text_[i_]); ++i_) {
+            significant += integer != 0 || text_[i_] != '0';
+            fraction += afterPoint;
+            integer = integer * 10 + static_cast<std::uint64_t>(text_[i_] - '0');
+        }
+    };
+    digits(false);
     if (i_ < text_.size() && text_[i_] == '.') {
         ++i_;
-        while (i_ < text_.size() && IsDigit(text_[i_])) ++i_;
+        digits(true);
     }
     const std::size_t mantissaEnd = i_;
     if (i_ < text_.size() && (text_[i_] == 'e' || text_[i_] == 'E')) {
@@ -194,6 +209,12 @@ bool Lexer::ReadNumber(Token& token, std::optional<StatementError>& error) {
     }
     token.kind = Kind::Number;
     token.text = text_.substr(start, i_ - start);
+    // Below 2^53 the integer is an exact double, as is a power of ten up to 10^22: one
+    // correctly rounded division then gives the double nearest the decimal, as from_chars.
+    if (mantissaEnd == i_ && significant <= 15 && fraction <= 22) {
+        token.number = static_cast<double>(integer) / kPowersOfTen[fraction];
+        return true;
+    }
     const char* first = text_.data() + start;
     const char* last = text_.data() + i_;
     const auto [end, status] = std::from_chars(first, last, token.number, std::chars_format::general);
