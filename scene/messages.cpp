@@ -30,7 +30,9 @@ constexpr Range kInvisible[] = {
 
 std::string CodePointText(std::uint32_t code) {
     std::string name = "U+";
-    for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) name += kHex[(code >> shift) & 0xF];
+    int shift = 12;  // at least four digits, no more than the code point needs
+    while (shift < 20 && (code >> (shift + 4)) != 0) shift += 4;
+    for (; shift >= 0; shift -= 4) name += kHex[(code >> shift) & 0xF];
     return name;
 }
 
