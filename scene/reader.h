@@ -36,8 +36,15 @@ class Reader {
     bool Compose(Matrix& m, const Matrix& t, Position at);
     bool Composed(Matrix& m, Position at);
     bool MatrixElements(Matrix& t);
-    bool Directive(std::string_view& declaring, bool& openBlock);
-    bool Declaration(std::string_view& declaring, bool& openBlock);
+    // A declaration whose value is a `transform { }` block: the block is left open, and
+    // its name and its 'transform' word's position are given back.
+    struct OpenDeclaration {
+        bool opens = false;
+        std::string_view name;
+        Position at;
+    };
+    bool Directive(OpenDeclaration& open);
+    bool Declaration(OpenDeclaration& open);
     bool Include();
     // A transform that is not a block: a declared transform's name or a named
     // transformation, the current token. False with no error set when it is neither.

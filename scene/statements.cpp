@@ -169,10 +169,9 @@ bool Reader::Statements(Matrix& result) {
             continue;
         }
         if (t.kind == Kind::Directive) {
-            std::string_view declaring;
-            bool opensBlock = false;
-            if (!Directive(declaring, opensBlock)) return false;
-            if (opensBlock && !open(token_.at, true, declaring)) return false;
+            OpenDeclaration declaration;
+            if (!Directive(declaration)) return false;
+            if (declaration.opens && !open(declaration.at, true, declaration.name)) return false;
             continue;
         }
         if (t.kind == Kind::String) return Fail(t.at, "strings are not read: give only transformation statements");
@@ -343,9 +342,9 @@ bool Reader::MatrixElements(Matrix& t) {
     }
 }
 
-bool Reader::Directive(std::string_view& declaring, bool& opensBlock) {
+bool Reader::Directive(OpenDeclaration& open) {
     const Token d = token_;
-    if (d.text == "#declare" || d.text == "#local") return Declaration(declaring, opensBlock);
+    if (d.text == "#declare" || d.text == "#local") return Declaration(open);
     if (d.text == "#include") return Include();
     for (const Unread& u : kUnreadDirectives)
         if (u.directive == d.text) return Fail(d.at, "'" + std::string(d.text) + "' " + u.message);
@@ -359,7 +358,7 @@ bool Reader::Directive(std::string_view& declaring, bool& opensBlock) {
 
 // #declare NAME = VALUE [;], VALUE a float or vector expression or a transform. A block's
 // value is declared when the block closes.
-bool Reader::Declaration(std::string_view& declaring, bool& opensBlock) {
+bool Reader::Declaration(OpenDeclaration& open) {
     const Token directive = token_;
     if (!Advance()) return false;
     const Token name = token_;
@@ -378,10 +377,10 @@ bool Reader::Declaration(std::string_view& declaring, bool& opensBlock) {
         Matrix step;
         bool found = false;
         if (token_.text == "transform") {
+            const Position word = token_.at;
             if (!Advance()) return false;
             if (token_.kind == Kind::LeftBrace) {
-                opensBlock = true;
-                declaring = name.text;
+                open = {true, name.text, word};
                 return true;
             }
             if (token_.kind == Kind::Word && !TransformValue(step, found)) return false;

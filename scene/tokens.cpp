@@ -87,8 +87,8 @@ std::string Describe(const Token& t) { return t.kind == Kind::End ? "the end of 
 
 Lexer::Lexer(std::string_view text, int firstLine, int firstColumn)
     : text_(text), line_(firstLine), firstLine_(firstLine), columnOffset_(static_cast<std::size_t>(firstColumn - 1)) {
-    // A byte-order mark (a Windows editor's) is no character of the text.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = lineStart_ = 3;
+    // A byte-order mark (a Windows editor's) at the start of a file is no character of it.
+    if (firstLine == 1 && firstColumn == 1 && text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = lineStart_ = 3;
 }
 
 // Columns on the first line continue from where the text starts in its file.

@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FloatAsStatement", "#declare A = 1 A", 1, 16, "'A' is a declared float, not a transform"},
         ErrorCase{"VectorAsStatement", "#declare V = x\nV", 2, 1, "'V' is a declared vector, not a transform"},
         ErrorCase{"TransformWithoutBrace", "#declare T = transform scale 2", 1, 24, "expected '{' after 'transform'"},
-        ErrorCase{"TransformBlockOpen", "#declare T = transform { scale 2", 1, 33, "missing '}'"},
+        ErrorCase{"TransformBlockOpen", "#declare T = transform { scale 2", 1, 33,
+                  "missing '}' to close the 'transform {' at 1:14"},
         ErrorCase{"UnknownAfterTransform", "transform Base", 1, 11, "expected '{' after 'transform', found 'Base'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -372,6 +373,12 @@ TEST(SceneSession, KeepsDeclarationsForLaterPieces) {
 
     // each reading of ReadStatements starts with no names
     EXPECT_FALSE(ReadStatements("translate Angle").ok());
+
+    // a byte-order mark is skipped at the file's start only
+    EXPECT_TRUE(session.Read("\xEF\xBB\xBFscale 2", 1, 1).ok());
+    const StatementReading later = session.Read("\xEF\xBB\xBFscale 2", 3, 5);
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(ErrorText(*later.error), "3:5: unknown character U+FEFF");
 }
 
 TEST(SceneSession, NamesWhatCannotBeReadAtTheUse) {
