@@ -104,7 +104,10 @@ bool Reader::Term(Value& left) {
 
 // Unary + and -, then a primary with its components taken.
 bool Reader::Unary(Value& v) {
-    if (token_.kind != Kind::Plus && token_.kind != Kind::Minus) return Postfix(v);
+    if (token_.kind != Kind::Plus && token_.kind != Kind::Minus) {
+        if (!Primary(v)) return false;
+        return token_.kind == Kind::Dot ? Components(v) : true;
+    }
     const Token op = token_;
     if (!Deeper(op.at) || !Advance() || !Unary(v)) return false;
     --depth_;
@@ -114,9 +117,8 @@ bool Reader::Unary(Value& v) {
     return true;
 }
 
-// A primary followed by .x, .y, .z (or .u, .v for the first two): one component.
-bool Reader::Postfix(Value& v) {
-    if (!Primary(v)) return false;
+// After a primary, .x, .y, .z (or .u, .v for the first two): one component.
+bool Reader::Components(Value& v) {
     while (token_.kind == Kind::Dot) {
         const Token dot = token_;
         if (!Advance()) return false;

@@ -58,7 +58,7 @@ class Reader {
     bool Expression(Value& left);
     bool Term(Value& left);
     bool Unary(Value& v);
-    bool Postfix(Value& v);
+    bool Components(Value& v);
     bool Primary(Value& v);
     bool VectorLiteral(Value& v);
     bool Word(Value& v);
