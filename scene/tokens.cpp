@@ -48,7 +48,7 @@ bool Overflows(std::string_view mantissa, std::string_view rest) {
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-Kind PunctuationKind(char c) {
+constexpr Kind PunctuationKind(char c) {
     switch (c) {
         case '<':
             return Kind::Less;
@@ -70,16 +70,31 @@ Kind PunctuationKind(char c) {
             return Kind::Minus;
         case '*':
             return Kind::Star;
-        case '/':
-            return Kind::Slash;
         case '=':
             return Kind::Equals;
         case ';':
             return Kind::Semicolon;
         default:
-            return Kind::End;
+            return Kind::End;  // '/' too: it may start a comment, which is no token
     }
 }
+
+// Each byte's part in a token, looked up once: the lexer's inner loops are on these.
+struct ByteClasses {
+    Kind punctuation[256] = {};
+    bool word[256] = {};
+
+    constexpr ByteClasses() {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            punctuation[b] = PunctuationKind(c);
+            word[b] = IsWordByte(c);
+        }
+    }
+};
+constexpr ByteClasses kBytes;
+
+bool WordByte(char c) { return kBytes.word[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -110,7 +125,9 @@ bool Lexer::SkipBlanksAndComments(std::optional<StatementError>& error) {
     while (i_ < text_.size()) {
         if (static_cast<unsigned char>(text_[i_]) > ' ' && text_[i_] != '/') break;
         const char c = text_[i_];
-        if (IsBlank(c)) {
+        if (c == ' ' || c == '\t') {
+            ++i_;
+        } else if (IsBlank(c)) {
             Step();
         } else if (c == '/' && i_ + 1 < text_.size() && text_[i_ + 1] == '/') {
             while (i_ < text_.size() && !IsLineEnd(text_[i_])) ++i_;
@@ -145,9 +162,16 @@ bool Lexer::Next(Token& token, std::optional<StatementError>& error) {
     if (i_ == text_.size()) return true;
     const std::size_t start = i_;
     const char c = text_[i_];
+    const Kind punctuation = kBytes.punctuation[static_cast<unsigned char>(c)];
+    if (punctuation != Kind::End) {
+        token.kind = punctuation;
+        token.text = text_.substr(start, 1);
+        ++i_;
+        return true;
+    }
     if (IsDigit(c) || (c == '.' && i_ + 1 < text_.size() && IsDigit(text_[i_ + 1]))) return ReadNumber(token, error);
     if (IsWordStart(c)) {
-        while (i_ < text_.size() && IsWordByte(text_[i_])) ++i_;
+        while (i_ < text_.size() && WordByte(text_[i_])) ++i_;
         token.kind = Kind::Word;
         token.text = text_.substr(start, i_ - start);
         return true;
@@ -169,12 +193,13 @@ bool Lexer::Next(Token& token, std::optional<StatementError>& error) {
         return Fail(error, token.at, "a '.' without digits");
     }
     if (c == '"') return ReadString(token, error);
-    const Kind kind = PunctuationKind(c);
-    if (kind == Kind::End) return Fail(error, token.at, UnknownCharacter(text_.substr(i_)));
-    token.kind = kind;
-    token.text = text_.substr(start, 1);
-    ++i_;
-    return true;
+    if (c == '/') {  // not a comment's start, which was skipped
+        token.kind = Kind::Slash;
+        token.text = text_.substr(start, 1);
+        ++i_;
+        return true;
+    }
+    return Fail(error, token.at, UnknownCharacter(text_.substr(i_)));
 }
 
 // Digits with at most one point, then an exponent: "e" or "E", a sign, digits. The value

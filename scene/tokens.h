@@ -43,9 +43,9 @@ struct Token {
 // "the end of the text" or the token's text in quotes.
 std::string Describe(const Token& t);
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-inline bool IsWordByte(char c) { return IsWordStart(c) || IsDigit(c); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool IsWordByte(char c) { return IsWordStart(c) || IsDigit(c); }
 
 // Splits the text into tokens. A UTF-8 byte-order mark at the start of a file (a text that
 // starts at 1:1) is skipped and takes no column; LF, CR and CRLF each end a line; /* */
