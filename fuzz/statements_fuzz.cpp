@@ -1,6 +1,7 @@
 // Reading statements on arbitrary bytes: a text that reads gives a finite affine step;
 // one that does not gives the identity and an error placed within the text, with a
-// message. The same text inside a transform block reads to the same step.
+// message. The same text inside a transform block, or read as a scene file's piece,
+// reads to the same step.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +20,23 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// Whether line:column stands in the text: on one of its lines, at most one past that
-// line's last byte (where a missing terminator is reported).
+// Where the line that starts at `start` ends: at its LF, CR or CRLF, or the text's end.
+std::size_t LineEnd(std::string_view text, std::size_t start) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// Whether line:column stands in the text: on one of its lines (LF, CR and CRLF end a
+// line), at most one past that line's last byte (where a missing terminator is reported).
 bool WithinText(std::string_view text, int line, int column) {
     if (line < 1 || column < 1) return false;
     std::size_t start = 0;
     for (int l = 1; l < line; ++l) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) return false;
-        start = end + 1;
+        const std::size_t end = LineEnd(text, start);
+        if (end == text.size()) return false;
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     }
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    return static_cast<std::size_t>(column) <= end - start + 1;
+    return static_cast<std::size_t>(column) <= LineEnd(text, start) - start + 1;
 }
 
 bool SameValues(const Matrix& a, const Matrix& b) {
@@ -56,12 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsFinite(m));
     Check(m[0][3] == 0 && m[1][3] == 0 && m[2][3] == 0 && m[3][3] == 1);
 
-    // A block composed onto the identity is the block's own step (up to the sign of zeros).
-    const StatementReading block = ReadStatements("transform {" + std::string(text) + "\n}");
+    // A block composed onto the identity is the block's own step (up to the sign of zeros);
+    // a byte-order mark stands only at the start of a text.
+    const std::string_view inner = text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+    const StatementReading block = ReadStatements("transform {" + std::string(inner) + "\n}");
     if (block.ok()) {
         Check(SameValues(block.step, m));
     } else {
         Check(block.error->message.find("nested deeper") != std::string::npos);
     }
+
+    // Read as a scene file's piece, after a piece that declares nothing, the text gives the
+    // same step at the same place.
+    SceneSession session;
+    Check(session.Read("// a file's first line\n", 1, 1).ok());
+    const StatementReading piece = session.Read(text, 1, 1);
+    Check(piece.ok() && SameValues(piece.step, m));
     return 0;
 }

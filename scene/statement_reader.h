@@ -2,20 +2,24 @@
 
 // The scene language's transformation statements, read into one step matrix:
 //   translate V   scale V   rotate V   matrix < e00, e01, e02, e10, …, e32 >
-//   transform { statements }
+//   transform { statements }   transform NAME   NAME   Shear_Trans(A, B, C) and the other
+//   named transformations of the ray tracer's standard include file
 // each composed after the ones before it (M · T). `inverse` anywhere inside a block makes
-// the whole block its inverse. V is a vector expression or a float that stands for the
-// vector with that value three times. rotate turns by degrees about X, then Y, then Z,
-// as the Rotate command does, with the double nearest π. Expressions: decimal numbers
-// (read correctly rounded), pi, clock, x, y, z, < f, f, f >, unary + and -, binary + - * / with
-// the usual precedence, parentheses, sqrt sin cos tan abs radians degrees of a float.
-// Comments are // to the line's end and /* … */.
+// the whole block its inverse. rotate turns by degrees about X, then Y, then Z, as the
+// Rotate command does, with the double nearest π. `#declare NAME = VALUE` (or `#local`)
+// names a float, a vector or a transform for the statements after it; `#include` of
+// transforms.inc, math.inc or functions.inc does nothing. Expressions: decimal numbers
+// (read correctly rounded), floats and vectors of two or three components mixed as the
+// ray tracer mixes them, .x .y .z .u .v, the ray tracer's functions, pi, clock, x, y, z,
+// true/yes/on, false/no/off. Comments are // to the line's end and /* … */, nesting; LF,
+// CR and CRLF end a line; a UTF-8 byte-order mark at the start is skipped. The pieces of
+// the language live in scene/: tokens, values, functions, names, named_transforms,
+// expressions and statements.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "engine/state.h"
 
@@ -56,21 +60,30 @@ struct ReadOptions {
 StatementReading ReadStatements(std::string_view text);
 StatementReading ReadStatements(std::string_view text, const ReadOptions& options);
 
+namespace scene {
+class Names;
+}
+
 // One scene file read piece by piece, in the file's order: each piece is read as
-// statements that start at the given line and column of the file.
+// statements that start at the given line and column of the file, and the names one
+// piece declares stand in the pieces after it.
 class SceneSession {
   public:
-    explicit SceneSession(ReadOptions options = {}) : options_(options) {}
+    explicit SceneSession(ReadOptions options = {});
+    ~SceneSession();
+    SceneSession(SceneSession&&) noexcept;
+    SceneSession& operator=(SceneSession&&) noexcept;
 
     StatementReading Read(std::string_view piece, int firstLine, int firstColumn);
 
     // A name the file declares by something that is not read (an object, a loop's
-    // value): a later piece that uses it fails with this reason rather than as unknown.
+    // value): a later piece that uses it fails at the use with this reason rather than as
+    // unknown, until the name is declared again.
     void Unreadable(std::string_view name, std::string reason);
 
   private:
     ReadOptions options_;
-    std::vector<std::pair<std::string, std::string>> unreadable_;
+    std::unique_ptr<scene::Names> names_;
 };
 
 // "LINE:COLUMN: message".

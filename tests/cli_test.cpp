@@ -631,9 +631,9 @@ bool HasErrorShape(std::string_view err) {
 
 // Whatever the command, the reader's first error with its line and column, nothing else.
 TEST(ReadingErrors, GoToStandardErrorWithTheirPosition) {
-    const std::vector<std::string> texts = {"frobnicate",      "translate <1, 2>",  "translate x\n  bogus 3",
-                                            "scale <1, 0, 1>", "rotate <1, 2, 3",   "transform { translate x",
-                                            "translate 1/0",   "matrix < 1, 2, 3>", "translate x scale"};
+    const std::vector<std::string> texts = {"frobnicate",      "translate <1, 2, 3, 4>", "translate x\n  bogus 3",
+                                            "scale <1, 0, 1>", "rotate <1, 2, 3",        "transform { translate x",
+                                            "translate 1/0",   "matrix < 1, 2, 3>",      "translate x scale"};
     for (const std::string& text : texts) {
         const StatementReading reading = ReadStatements(text);
         ASSERT_FALSE(reading.ok()) << text;

@@ -303,6 +303,32 @@ TEST_F(CommandsMenuTest, PasteStatementsShowsTheClipboardAndComposesOneLevelOnOk
     EXPECT_EQ(Current(), before.current);
 }
 
+// The dialog and the command line read the same bytes to the same matrix: a byte-order
+// mark, CRLF and lone CR line ends (a lone CR once let a // comment swallow the rest).
+TEST_F(CommandsMenuTest, PasteStatementsReadsTheBytesTheCommandLineReads) {
+    const std::string texts[] = {
+        "\xEF\xBB\xBFscale 2 translate x",
+        "// a note\rscale 2\rtranslate x",
+        "// made on Windows\r\nscale 2\r\ntranslate x\r\n",
+        "\xEF\xBB\xBF#declare S = 2;\r#include \"transforms.inc\"\r/* a /* nested */ note */ scale S translate x",
+    };
+    for (const std::string& text : texts) {
+        WithHistory();
+        const StatementReading reading = ReadStatements(text);
+        ASSERT_TRUE(reading.ok()) << ErrorText(*reading.error);
+        SetClipboard(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        PasteStatements([&](QDialog& d) {
+            EXPECT_TRUE(ErrorShown(d).isEmpty()) << ErrorShown(d).toStdString();
+            Press(d, "OKButton");
+        });
+        State expected;
+        expected.CurrentMatrix = before.current;
+        expected.StepMatrix = reading.step;
+        MatrixMultiply(expected);
+        EXPECT_EQ(Current(), expected.CurrentMatrix) << text;
+    }
+}
+
 struct ErrorCase {
     const char* typed;
     const char* position;  // the start of the message shown

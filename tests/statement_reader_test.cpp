@@ -204,7 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
                       VectorCase{"<1, 2, 3> - <1, 1, 1>", 0, 1, 2}, VectorCase{"x + y + z", 1, 1, 1},
                       VectorCase{"-x * 2 + y / 4", -2, 0.25, 0}, VectorCase{"x - y - z", 1, -1, -1},
                       VectorCase{"3 * x * 2", 6, 0, 0}, VectorCase{"(x + y) * 2", 2, 2, 0},
-                      VectorCase{"<pi, sqrt(4), -.5>", kPi, 2, -0.5}, VectorCase{"2 * x + 3 * y - z", 2, 3, -1}));
+                      VectorCase{"<pi, sqrt(4), -.5>", kPi, 2, -0.5}, VectorCase{"2 * x + 3 * y - z", 2, 3, -1},
+                      // once errors, now read as the ray tracer reads them: a 2-component vector gains
+                      // z = 0, a float with a vector is promoted, vector * vector is component-wise
+                      VectorCase{"<1, 2>", 1, 2, 0}, VectorCase{"1 + x", 2, 1, 1}, VectorCase{"<1, 2, 3> + 1", 2, 3, 4},
+                      VectorCase{"x - 2", -1, -2, -2}, VectorCase{"x * y", 0, 0, 0}));
 
 // rotate is the Rotate command on the same matrix, bit for bit, with degrees turned into
 // radians as (d × π) / 180.
@@ -297,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownStatement", "scale 2 foo", 1, 9, "unknown statement 'foo'"},
         ErrorCase{"StatementsAreLowerCase", "Translate 1", 1, 1, "unknown statement 'Translate'"},
         ErrorCase{"FunctionIsNoStatement", "sin(1)", 1, 1, "unknown statement 'sin'"},
-        ErrorCase{"UnknownWord", "translate foo", 1, 11, "unknown word 'foo'"},
+        ErrorCase{"UnknownWord", "translate foo", 1, 11, "unknown name 'foo': declare it first (#declare foo = …)"},
         ErrorCase{"NumberRunsIntoWord", "translate 2x", 1, 12, "unknown statement 'x'"},
         ErrorCase{"UnknownCharacter", "translate 1 # 2", 1, 13, "unknown character '#'"},
         ErrorCase{"NonAsciiCharacter",
@@ -326,7 +330,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MissingParenthesis", "translate (1 + 2", 1, 17, "missing ')' to close the '(' at 1:11"},
         ErrorCase{"MissingParenthesisOfFunction", "translate sqrt(4, 1)", 1, 17, "missing ')'"},
         ErrorCase{"FunctionWithoutParenthesis", "translate sin 1", 1, 15, "expected '(' after 'sin'"},
-        ErrorCase{"VectorOfTwo", "translate <1, 2>", 1, 16, "three components; this one has 2"},
         ErrorCase{"VectorOfOne", "translate <1>", 1, 13, "three components; this one has 1"},
         ErrorCase{"VectorOfFour", "translate <1, 2, 3, 4>", 1, 19, "three components; this one has more"},
         ErrorCase{"MatrixOfEleven", "matrix <1,2,3,4,5,6,7,8,9,10,11>", 1, 32, "twelve elements; this one has 11"},
@@ -335,11 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MatrixWithoutBracket", "matrix 1", 1, 8, "expected '<' after 'matrix'"},
         ErrorCase{"MatrixMissingGreater", "matrix <1,2,3,4,5,6,7,8,9,10,11,12 scale 2", 1, 36, "missing '>'"},
         // types
-        ErrorCase{"FloatPlusVector", "translate 1 + x", 1, 15, "a vector where a float is needed"},
-        ErrorCase{"VectorPlusFloat", "translate <1, 2, 3> + 1", 1, 23, "a float where a vector is needed"},
-        ErrorCase{"VectorMinusFloat", "translate x - 2", 1, 15, "a float where a vector is needed"},
-        ErrorCase{"VectorTimesVector", "translate x * y", 1, 15, "a vector where a float is needed"},
-        ErrorCase{"FloatOverVector", "translate 1 / x", 1, 15, "a vector where a float is needed"},
+        // a float over a vector is promoted first: y and z divide by 0
+        ErrorCase{"FloatOverVector", "translate 1 / x", 1, 15, "division by zero"},
         ErrorCase{"VectorComponent", "translate <1, y, 2>", 1, 15, "a vector where a float is needed"},
         ErrorCase{"FunctionOfVector", "translate sqrt(x)", 1, 16, "a vector where a float is needed"},
         ErrorCase{"MatrixElement", "matrix <1,2,3,4,5,6,7,8,9,10,11,z>", 1, 33, "a vector where a float is needed"},
@@ -466,7 +466,8 @@ TEST(EveryByte, IsReadOrRefused) {
         for (const std::string& text : {byte, "scale 2" + byte, "scale " + byte + "2", "translate <1," + byte}) {
             const StatementReading reading = ReadStatements(text);
             if (reading.ok()) continue;
-            EXPECT_EQ(reading.error->line, 1 + (b == '\n' && text.back() == '\n' ? 1 : 0)) << b;
+            // LF and CR each end a line
+            EXPECT_EQ(reading.error->line, 1 + ((b == '\n' || b == '\r') && text.back() == b ? 1 : 0)) << b;
             EXPECT_GE(reading.error->column, 1);
             EXPECT_LE(reading.error->column, static_cast<int>(text.size()) + 1);
             EXPECT_FALSE(reading.error->message.empty());

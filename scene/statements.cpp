@@ -1,0 +1,450 @@
+// Statements, blocks, declarations and directives; the reader's public face.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/composition.h"
+#include "engine/elementary.h"
+#include "engine/invert.h"
+#include "scene/named_transforms.h"
+#include "scene/reader.h"
+
+namespace kestrane::scene {
+
+namespace {
+
+// Words of a scene file that are not transformations, and what they are.
+struct Construct {
+    std::string_view word;
+    const char* what;
+};
+constexpr Construct kConstructs[] = {
+    {"sphere", "objects"},
+    {"box", "objects"},
+    {"cylinder", "objects"},
+    {"cone", "objects"},
+    {"torus", "objects"},
+    {"plane", "objects"},
+    {"disc", "objects"},
+    {"polygon", "objects"},
+    {"triangle", "objects"},
+    {"smooth_triangle", "objects"},
+    {"mesh", "objects"},
+    {"mesh2", "objects"},
+    {"blob", "objects"},
+    {"lathe", "objects"},
+    {"sor", "objects"},
+    {"prism", "objects"},
+    {"text", "objects"},
+    {"height_field", "objects"},
+    {"isosurface", "objects"},
+    {"parametric", "objects"},
+    {"superellipsoid", "objects"},
+    {"sphere_sweep", "objects"},
+    {"bicubic_patch", "objects"},
+    {"julia_fractal", "objects"},
+    {"object", "objects"},
+    {"union", "objects"},
+    {"difference", "objects"},
+    {"intersection", "objects"},
+    {"merge", "objects"},
+    {"light_source", "light sources"},
+    {"camera", "cameras"},
+    {"texture", "textures"},
+    {"pigment", "pigments"},
+    {"finish", "finishes"},
+    {"normal", "normals"},
+    {"material", "materials"},
+    {"interior", "interiors"},
+    {"media", "media"},
+    {"background", "backgrounds"},
+    {"fog", "fogs"},
+    {"sky_sphere", "sky spheres"},
+    {"global_settings", "global settings"},
+};
+
+// Directives that stay unread, and what to give in their place.
+struct Unread {
+    std::string_view directive;
+    const char* message;
+};
+constexpr Unread kUnreadDirectives[] = {
+    {"#while", "loops are not read: give the values they compute"},
+    {"#for", "loops are not read: give the values they compute"},
+    {"#if", "conditionals are not read: keep the statements of the branch you mean"},
+    {"#ifdef", "conditionals are not read: keep the statements of the branch you mean"},
+    {"#ifndef", "conditionals are not read: keep the statements of the branch you mean"},
+    {"#else", "conditionals are not read: keep the statements of the branch you mean"},
+    {"#elseif", "conditionals are not read: keep the statements of the branch you mean"},
+    {"#switch", "conditionals are not read: keep the statements of the case you mean"},
+    {"#case", "conditionals are not read: keep the statements of the case you mean"},
+    {"#range", "conditionals are not read: keep the statements of the case you mean"},
+    {"#break", "conditionals are not read: keep the statements of the case you mean"},
+    {"#end", "ends a loop, a conditional or a macro, which are not read"},
+    {"#macro", "definitions are not read: give the transformation the macro makes"},
+};
+
+constexpr std::string_view kBuiltInIncludes[] = {"transforms.inc", "math.inc", "functions.inc"};
+
+}  // namespace
+
+bool IsStatementWord(std::string_view w) {
+    return w == "translate" || w == "scale" || w == "rotate" || w == "matrix" || w == "transform" || w == "inverse";
+}
+
+// One open `transform { }` block: what it has composed so far, and the name it declares
+// when it is a declaration's value.
+struct Reader::Block {
+    Matrix step = kIdentity;
+    Position open;
+    bool inverse = false;
+    Position firstInverse;
+    bool declares = false;
+    std::string_view name;
+};
+
+Reader::Reader(std::string_view text, const ReadOptions& options, Names& names)
+    : lexer_(text, options.firstLine, options.firstColumn), clock_(options.clock), names_(names) {}
+
+StatementReading Reader::Read() {
+    StatementReading reading;
+    Matrix step = kIdentity;
+    if (Statements(step)) {
+        reading.step = step;
+    } else {
+        reading.error = std::move(error_);
+    }
+    return reading;
+}
+
+bool Reader::Fail(Position at, std::string message) {
+    error_ = StatementError{at.line, at.column, std::move(message)};
+    return false;
+}
+
+// The statements of the whole text; blocks are kept on an explicit stack, so that their
+// depth costs no stack.
+bool Reader::Statements(Matrix& result) {
+    std::vector<Block> blocks;
+    blocks.emplace_back();  // the text itself, an outermost block
+    if (!Advance()) return false;
+    const auto open = [&](Position at, bool declares, std::string_view name) {
+        if (static_cast<int>(blocks.size()) > kMaxStatementNesting)
+            return Fail(at, "transform blocks nested deeper than " + std::to_string(kMaxStatementNesting) + " levels");
+        blocks.emplace_back();
+        blocks.back().open = at;
+        blocks.back().declares = declares;
+        blocks.back().name = name;
+        return Advance();
+    };
+    for (;;) {
+        Block& current = blocks.back();
+        const Token t = token_;
+        if (t.kind == Kind::End) {
+            if (blocks.size() > 1)
+                return Fail(t.at, "missing '}' to close the 'transform {' at " + PositionText(current.open));
+            result = current.step;
+            return true;
+        }
+        if (t.kind == Kind::RightBrace) {
+            if (blocks.size() == 1) return Fail(t.at, "a '}' without a 'transform {' to close");
+            Matrix block = current.step;
+            const Block closed = current;
+            blocks.pop_back();
+            if (closed.inverse) {
+                Matrix inverted;
+                if (!InverseOf(block, inverted) || !IsFinite(inverted))
+                    return Fail(closed.firstInverse, "'inverse' of a block that cannot be inverted");
+                block = inverted;
+            }
+            if (closed.declares) {
+                names_.DeclareTransform(closed.name, block);
+            } else if (!Compose(blocks.back().step, block, t.at)) {
+                return false;
+            }
+            if (!Advance()) return false;
+            if (closed.declares && token_.kind == Kind::Semicolon && !Advance()) return false;
+            continue;
+        }
+        if (t.kind == Kind::Directive) {
+            OpenDeclaration declaration;
+            if (!Directive(declaration)) return false;
+            if (declaration.opens && !open(declaration.at, true, declaration.name)) return false;
+            continue;
+        }
+        if (t.kind == Kind::String) return Fail(t.at, "strings are not read: give only transformation statements");
+        if (t.kind != Kind::Word) {
+            return Fail(t.at,
+                        "expected a statement (translate, scale, rotate, matrix or transform), found " + Describe(t));
+        }
+        if (t.text == "transform") {
+            if (!Advance()) return false;
+            if (token_.kind == Kind::LeftBrace) {
+                if (!open(t.at, false, {})) return false;
+                continue;
+            }
+            Matrix step;
+            bool found = false;
+            if (token_.kind == Kind::Word && !TransformValue(step, found)) return false;
+            if (!found) return Fail(token_.at, "expected '{' after 'transform', found " + Describe(token_));
+            if (!Compose(current.step, step, t.at)) return false;
+            continue;
+        }
+        if (t.text == "inverse") {
+            if (blocks.size() == 1) return Fail(t.at, "'inverse' stands only inside a 'transform { }' block");
+            if (!current.inverse) current.firstInverse = t.at;
+            current.inverse = true;
+            if (!Advance()) return false;
+            continue;
+        }
+        if (!Statement(current.step)) return false;
+    }
+}
+
+// M := M · T, the product the engine takes; refused when it is not finite.
+bool Reader::Compose(Matrix& m, const Matrix& t, Position at) {
+    scratch_.CurrentMatrix = m;
+    scratch_.StepMatrix = t;
+    MatrixMultiply(scratch_);
+    return Composed(m, at);
+}
+
+bool Reader::Composed(Matrix& m, Position at) {
+    if (!IsFinite(scratch_.CurrentMatrix)) return Fail(at, "the composed matrix is not finite");
+    m = scratch_.CurrentMatrix;
+    return true;
+}
+
+// One of translate, scale, rotate, matrix, a declared transform or a named
+// transformation, composed into m.
+bool Reader::Statement(Matrix& m) {
+    const Token word = token_;
+    const auto parameters = [this](double a, double b, double c) {
+        scratch_.pass00 = a;
+        scratch_.pass01 = b;
+        scratch_.pass02 = c;
+    };
+    if (word.text == "translate" || word.text == "scale" || word.text == "rotate") {
+        if (!Advance()) return false;
+        Value v;
+        if (!VectorExpression(v)) return false;
+        scratch_.CurrentMatrix = m;
+        if (word.text == "translate") {
+            parameters(v.v[0], v.v[1], v.v[2]);
+            ApplyTranslate(scratch_);
+        } else if (word.text == "scale") {
+            for (int k = 0; k < 3; ++k)
+                if (v.v[k] == 0)
+                    return Fail(v.at,
+                                "scale by 0 (component " + std::to_string(k + 1) + "); a scene may not scale by zero");
+            parameters(v.v[0], v.v[1], v.v[2]);
+            ApplyScale(scratch_);
+        } else {
+            double radians[3];
+            for (int k = 0; k < 3; ++k) {
+                radians[k] = (v.v[k] * kPi) / 180;
+                if (!std::isfinite(radians[k])) return Fail(v.at, "an angle too large to turn into radians");
+            }
+            parameters(radians[0], radians[1], radians[2]);
+            ApplyRotate(scratch_);
+        }
+        return Composed(m, word.at);
+    }
+    if (word.text == "matrix") {
+        Matrix t = kIdentity;
+        if (!MatrixElements(t)) return false;
+        return Compose(m, t, word.at);
+    }
+    Matrix step;
+    bool found = false;
+    if (!TransformValue(step, found)) return false;
+    if (found) return Compose(m, step, word.at);
+    return WordIsNotAStatement(word);
+}
+
+bool Reader::WordIsNotAStatement(const Token& word) {
+    for (const Construct& c : kConstructs)
+        if (c.word == word.text)
+            return Fail(word.at, Quoted(word.text) + ": " + c.what +
+                                     " are not read; give only the transformation statements they hold");
+    if (const NameValue* n = names_.Find(word.text))
+        return Fail(word.at, Quoted(word.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
+                                 ", not a transform");
+    return Fail(word.at, "unknown statement " + Quoted(word.text) +
+                             "; a statement is translate, scale, rotate, matrix, transform or a declared transform");
+}
+
+bool Reader::TransformValue(Matrix& step, bool& found) {
+    found = false;
+    const Token word = token_;
+    if (const NameValue* n = names_.Find(word.text)) {
+        if (n->kind == Declared::Unreadable) return UnreadableName(word, *n);
+        if (n->kind != Declared::Transform) return true;
+        found = true;
+        step = names_.MatrixOf(*n);
+        return Advance();
+    }
+    if (const NamedTransform* t = FindNamedTransform(word.text)) {
+        found = true;
+        return NamedTransformation(*t, step);
+    }
+    return true;
+}
+
+bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
+    const Token name = token_;
+    if (!Advance()) return false;
+    if (token_.kind != Kind::LeftParen)
+        return Fail(token_.at, "expected '(' after " + Quoted(t.name) + ", found " + Describe(token_));
+    std::vector<Value> arguments;
+    if (!Arguments(arguments, -1)) return false;
+    const std::string called = Quoted(t.name) + " " + std::string(t.arguments);
+    if (arguments.size() != t.kinds.size()) {
+        return Fail(name.at, called + " takes " + std::to_string(t.kinds.size()) + " arguments; this call gives " +
+                                 std::to_string(arguments.size()));
+    }
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        if (t.kinds[k] == 'v') {
+            Promote(arguments[k], 3);
+        } else if (arguments[k].vector()) {
+            return Fail(name.at, called + ": argument " + std::to_string(k + 1) + " is a float; this one is a vector");
+        }
+    }
+    std::string why;
+    if (!t.build(arguments.data(), step, scratch_, why)) return Fail(name.at, Quoted(t.name) + ": " + why);
+    return true;
+}
+
+// "matrix" "<" twelve float expressions ">", commas between them as in a vector.
+bool Reader::MatrixElements(Matrix& t) {
+    if (!Advance()) return false;
+    if (token_.kind != Kind::Less) return Fail(token_.at, "expected '<' after 'matrix', found " + Describe(token_));
+    const Position open = token_.at;
+    if (!Advance()) return false;
+    for (int k = 0;; ++k) {
+        double element;
+        if (!FloatExpression(element)) return false;
+        if (k < 12) t[k / 3][k % 3] = element;
+        const bool comma = token_.kind == Kind::Comma;
+        if (comma || StartsExpression(token_)) {
+            if (k == 11) return Fail(token_.at, "a matrix has twelve elements; this one has more");
+            if (comma && !Advance()) return false;
+            continue;
+        }
+        if (token_.kind == Kind::Greater) {
+            if (k != 11) return Fail(token_.at, "a matrix has twelve elements; this one has " + std::to_string(k + 1));
+            return Advance();
+        }
+        return Fail(token_.at,
+                    "missing '>' to close the matrix's '<' at " + PositionText(open) + ", found " + Describe(token_));
+    }
+}
+
+bool Reader::Directive(OpenDeclaration& open) {
+    const Token d = token_;
+    if (d.text == "#declare" || d.text == "#local") return Declaration(open);
+    if (d.text == "#include") return Include();
+    for (const Unread& u : kUnreadDirectives)
+        if (u.directive == d.text) return Fail(d.at, "'" + std::string(d.text) + "' " + u.message);
+    static constexpr std::string_view kOthers[] = {"#undef",   "#version", "#default", "#debug",
+                                                   "#warning", "#error",   "#fopen",   "#fclose",
+                                                   "#read",    "#write",   "#render",  "#statistics"};
+    for (std::string_view other : kOthers)
+        if (other == d.text) return Fail(d.at, "'" + std::string(d.text) + "' directives are not read");
+    return Fail(d.at, "unknown directive " + Quoted(d.text));
+}
+
+// #declare NAME = VALUE [;], VALUE a float or vector expression or a transform. A block's
+// value is declared when the block closes.
+bool Reader::Declaration(OpenDeclaration& open) {
+    const Token directive = token_;
+    if (!Advance()) return false;
+    const Token name = token_;
+    if (name.kind != Kind::Word)
+        return Fail(name.at, "expected a name after " + Quoted(directive.text) + ", found " + Describe(name));
+    if (const char* meaning = ReservedMeaning(name.text))
+        return Fail(name.at, Quoted(name.text) + " is " + meaning + " and cannot be declared");
+    if (!Advance()) return false;
+    if (token_.kind != Kind::Equals) {
+        return Fail(token_.at, "expected '=' after " +
+                                   Quoted(std::string(directive.text) + " " + std::string(name.text)) + ", found " +
+                                   Describe(token_));
+    }
+    if (!Advance()) return false;
+    if (token_.kind == Kind::Word) {
+        Matrix step;
+        bool found = false;
+        if (token_.text == "transform") {
+            const Position word = token_.at;
+            if (!Advance()) return false;
+            if (token_.kind == Kind::LeftBrace) {
+                open = {true, name.text, word};
+                return true;
+            }
+            if (token_.kind == Kind::Word && !TransformValue(step, found)) return false;
+            if (!found) return Fail(token_.at, "expected '{' after 'transform', found " + Describe(token_));
+        } else if (!TransformValue(step, found)) {
+            return false;
+        }
+        if (found) {
+            names_.DeclareTransform(name.text, step);
+            return token_.kind == Kind::Semicolon ? Advance() : true;
+        }
+    }
+    Value value;
+    if (!Expression(value)) return false;
+    names_.DeclareValue(name.text, value);
+    return token_.kind == Kind::Semicolon ? Advance() : true;
+}
+
+// #include of a file whose contents are built in does nothing; of any other, an error.
+bool Reader::Include() {
+    const Token directive = token_;
+    if (!Advance()) return false;
+    if (token_.kind != Kind::String)
+        return Fail(token_.at, "expected a file name in quotes after '#include', found " + Describe(token_));
+    const std::string_view file = token_.text.substr(1, token_.text.size() - 2);
+    for (std::string_view builtIn : kBuiltInIncludes)
+        if (file == builtIn) return Advance();
+    return Fail(directive.at, "'#include' of " + Quoted(file) +
+                                  ": the file's contents are not read (transforms.inc, math.inc and functions.inc "
+                                  "are built in)");
+}
+
+}  // namespace kestrane::scene
+
+namespace kestrane {
+
+StatementReading ReadStatements(std::string_view text) { return ReadStatements(text, ReadOptions{}); }
+
+StatementReading ReadStatements(std::string_view text, const ReadOptions& options) {
+    scene::Names names;
+    // The reader holds a State for the engine's products: on the heap, not the caller's stack.
+    auto reader = std::make_unique<scene::Reader>(text, options, names);
+    return reader->Read();
+}
+
+SceneSession::SceneSession(ReadOptions options) : options_(options), names_(std::make_unique<scene::Names>()) {}
+SceneSession::~SceneSession() = default;
+SceneSession::SceneSession(SceneSession&&) noexcept = default;
+SceneSession& SceneSession::operator=(SceneSession&&) noexcept = default;
+
+StatementReading SceneSession::Read(std::string_view piece, int firstLine, int firstColumn) {
+    ReadOptions options = options_;
+    options.firstLine = firstLine;
+    options.firstColumn = firstColumn;
+    auto reader = std::make_unique<scene::Reader>(piece, options, *names_);
+    return reader->Read();
+}
+
+void SceneSession::Unreadable(std::string_view name, std::string reason) {
+    names_->DeclareUnreadable(name, std::move(reason));
+}
+
+std::string ErrorText(const StatementError& error) {
+    return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
+}
+
+}  // namespace kestrane
