@@ -206,7 +206,7 @@ const Refusal kRefusals[] = {
      "1:11: the document has 2 nodes with a transformation; expected exactly one"},
     {"gltf", "{\"mesh\": 0}",
      "1:1: expected a glTF node's \"matrix\", or its \"translation\", \"rotation\" and \"scale\""},
-    {"statements", "translate <1, 2>", "1:16: a vector has three components; this one has 2"},
+    {"statements", "translate <1, 2, 3, 4>", "1:19: a vector has two or three components; this one has more"},
 };
 
 TEST(FormReaders, RefuseWithThePlaceAndWhatWasExpected) {
