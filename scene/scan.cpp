@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/composition.h"
+#include "scene/named_transforms.h"
 #include "scene/statement_writer.h"
 
 namespace kestrane {
@@ -161,9 +162,6 @@ class Cursor {
 };
 
 constexpr std::array<std::string_view, 4> kVectorStatements = {"translate", "rotate", "scale", "matrix"};
-constexpr std::array<std::string_view, 7> kNamedTransformations = {
-    "Shear_Trans",       "Matrix_Trans",   "Axis_Rotate_Trans", "Rotate_Around_Trans",
-    "Axial_Scale_Trans", "Point_At_Trans", "Reorient_Trans"};
 // Directives that open a section closed by #end.
 constexpr std::array<std::string_view, 7> kOpeningDirectives = {"if",  "ifdef", "ifndef", "while",
                                                                 "for", "macro", "switch"};
@@ -212,7 +210,7 @@ class Scanner {
             const Token next = after.Peek();
             return next.Is('{') || next.kind == Kind::Word;
         }
-        if (OneOf(t.word, kNamedTransformations)) return after.Peek().Is('(');
+        if (scene::FindNamedTransform(t.word) != nullptr) return after.Peek().Is('(');
         return !transforms_.empty() && transforms_.find(t.word) != transforms_.end();
     }
 
