@@ -385,21 +385,25 @@ TEST(Export, EachFormIsItsWritersText) {
     }
 }
 
-TEST(Export, ListNamesEachFormWithItsConvention) {
-    const Result r = RunCli({"export", "--list"});
+// `export --list` and `import --list`: a line a form, its name first and the given column
+// of its row last; what follows the forms' lines.
+void ExpectALineAForm(const char* command, const char* ExportForm::*column, const std::string& after) {
+    const Result r = RunCli({command, "--list"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     std::size_t at = 0;
     for (const ExportForm& form : ExportForms()) {
         const std::size_t end = r.out.find('\n', at);
-        ASSERT_NE(end, std::string::npos);
+        ASSERT_NE(end, std::string::npos) << command;
         const std::string line = r.out.substr(at, end - at);
         at = end + 1;
         EXPECT_TRUE(line.starts_with(std::string(form.name) + "  ")) << line;
-        EXPECT_TRUE(line.ends_with(std::string("  ") + form.convention)) << line;
+        EXPECT_TRUE(line.ends_with(std::string("  ") + form.*column)) << line;
     }
-    EXPECT_EQ(at, r.out.size());
+    EXPECT_EQ(r.out.substr(at), after) << command;
 }
+
+TEST(Export, ListNamesEachFormWithItsConvention) { ExpectALineAForm("export", &ExportForm::convention, ""); }
 
 TEST(Export, AFormThatCannotHoldTheMatrixIsRefused) {
     const Result r = RunCli({"export", "gltf-trs", "matrix < 1, 0.5, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"});
@@ -465,18 +469,7 @@ TEST(Import, ATextThatDoesNotReadIsItsPositionAndStatusOne) {
 }
 
 TEST(Import, ListNamesEachFormReadAndHowItIsRecognised) {
-    const Result r = RunCli({"import", "--list"});
-    EXPECT_EQ(r.status, 0);
-    std::size_t at = 0;
-    for (const ExportForm& form : ExportForms()) {
-        const std::size_t end = r.out.find('\n', at);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = r.out.substr(at, end - at);
-        at = end + 1;
-        EXPECT_TRUE(line.starts_with(std::string(form.name) + "  ")) << line;
-        EXPECT_TRUE(line.ends_with(std::string("  ") + form.recognised)) << line;
-    }
-    EXPECT_EQ(r.out.substr(at), std::string("auto        ") + kAnyFormRecognised + "\n");
+    ExpectALineAForm("import", &ExportForm::recognised, std::string("auto        ") + kAnyFormRecognised + "\n");
 }
 
 // ---- --help and --version -----------------------------------------------------------

@@ -10,21 +10,18 @@
 
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
+#include "statement_cases.h"
 #include "text/matrix_text.h"
 
 namespace kestrane {
 namespace {
 
-using testing::Bits;
+using testing::ErrorCase;
+using testing::Errors;
+using testing::Repeated;
+using testing::SameBits;
 
 constexpr double kPi = 3.141592653589793;
-
-bool SameBits(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (Bits(a[i][j]) != Bits(b[i][j])) return false;
-    return true;
-}
 
 StatementReading Read(const std::string& text, double clock = 0) {
     ReadOptions options;
@@ -199,30 +196,9 @@ TEST(VectorFunctions, TurnVectorsAsRotateDoes) {
     }
 }
 
-// Every error: where it is and what it says.
-struct ErrorCase {
-    const char* name;
-    std::string text;
-    int line, column;
-    std::string message;
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class SceneErrors : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(SceneErrors, ArePlacedAndExplained) {
-    const ErrorCase& e = GetParam();
-    const StatementReading reading = ReadStatements(e.text);
-    ASSERT_FALSE(reading.ok()) << e.text;
-    EXPECT_EQ(reading.error->line, e.line) << ErrorText(*reading.error);
-    EXPECT_EQ(reading.error->column, e.column) << ErrorText(*reading.error);
-    EXPECT_NE(reading.error->message.find(e.message), std::string::npos) << ErrorText(*reading.error);
-    EXPECT_EQ(reading.step, kIdentity);
-}
-
+// Every error: where it is and what it says (the test is the reader's table's own).
 INSTANTIATE_TEST_SUITE_P(
-    Declarations, SceneErrors,
+    Declarations, Errors,
     ::testing::Values(
         ErrorCase{"Undeclared", "rotate Angle*y", 1, 8, "unknown name 'Angle': declare it first (#declare Angle = …)"},
         ErrorCase{"UsedBeforeDeclared", "translate A #declare A = 1", 1, 11, "unknown name 'A'"},
@@ -247,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, SceneErrors,
+    Values, Errors,
     ::testing::Values(
         ErrorCase{"VectorOfFourWithoutCommas", "translate <1 2 3 4>", 1, 18,
                   "two or three components; this one has more"},
@@ -274,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    NamedTransformations, SceneErrors,
+    NamedTransformations, Errors,
     ::testing::Values(
         ErrorCase{"TooFew", "Shear_Trans(x, y)", 1, 1, "'Shear_Trans' (A, B, C) takes 3 arguments; this call gives 2"},
         ErrorCase{"TooMany", "scale 2 Point_At_Trans(x, y)", 1, 9, "takes 1 arguments; this call gives 2"},
@@ -289,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Constructs, SceneErrors,
+    Constructs, Errors,
     ::testing::Values(ErrorCase{"While", "scale 2\n#while (I < 3)", 2, 1,
                                 "'#while' loops are not read: give the values they compute"},
                       ErrorCase{"For", "#for (I, 1, 3)", 1, 1, "'#for' loops are not read"},
@@ -313,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Positions after a byte-order mark, CRLF and lone CR line ends and nested comments: a
 // CRLF is one line end, a byte-order mark takes no column.
 INSTANTIATE_TEST_SUITE_P(
-    Positions, SceneErrors,
+    Positions, Errors,
     ::testing::Values(ErrorCase{"AfterByteOrderMark", "\xEF\xBB\xBFscale 0", 1, 7, "scale by 0"},
                       ErrorCase{"CrLfIsOneLineEnd", "\r\n\r\nscale 0", 3, 7, "scale by 0"},
                       ErrorCase{"LoneCrEndsALine", "\r\rscale 0", 3, 7, "scale by 0"},
@@ -408,13 +384,6 @@ TEST(SceneSession, NamesWhatCannotBeReadAtTheUse) {
     const StatementReading again = session.Read("translate I", 6, 1);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.step[3][0], 2);
-}
-
-std::string Repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t k = 0; k < times; ++k) text += piece;
-    return text;
 }
 
 template <typename F>

@@ -11,12 +11,16 @@
 
 #include "engine/elementary.h"
 #include "matrix_helpers.h"
+#include "statement_cases.h"
 #include "text/matrix_text.h"
 
 namespace kestrane {
 namespace {
 
-using testing::Bits;
+using testing::ErrorCase;
+using testing::Errors;
+using testing::Repeated;
+using testing::SameBits;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -46,13 +50,6 @@ Matrix RotateCommand(const Matrix& start, double a, double b, double c) {
     s.pass00 = (a * kPi) / 180, s.pass01 = (b * kPi) / 180, s.pass02 = (c * kPi) / 180;
     ApplyRotate(s);
     return s.CurrentMatrix;
-}
-
-bool SameBits(const Matrix& a, const Matrix& b) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (Bits(a[i][j]) != Bits(b[i][j])) return false;
-    return true;
 }
 
 void ExpectNear(const Matrix& got, const Matrix& expected, double tolerance, const std::string& text) {
@@ -273,17 +270,6 @@ TEST(Inverse, OfAGeneralBlockUndoesIt) {
 }
 
 // Every error: where it is and what it says; nothing is composed.
-struct ErrorCase {
-    const char* name;
-    std::string text;
-    int line, column;
-    const char* message;  // a piece of the message
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class Errors : public ::testing::TestWithParam<ErrorCase> {};
-
 TEST_P(Errors, ArePlacedAndExplained) {
     const ErrorCase& e = GetParam();
     const StatementReading reading = ReadStatements(e.text);
@@ -379,13 +365,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AfterMultiLineComment", "/* one\ntwo\n*/ scale 0", 3, 10, "scale by 0"},
         ErrorCase{"ColumnsCountBytes", "// \xc3\xa9\n\xc3\xa9", 2, 1, "unknown character U+00E9"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-std::string Repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t k = 0; k < times; ++k) text += piece;
-    return text;
-}
 
 // Nesting is read up to kMaxStatementNesting levels; one more is an error of its own.
 TEST(Nesting, IsLimited) {

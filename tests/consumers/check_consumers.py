@@ -122,8 +122,24 @@ def paired_with_nearest(want, got):
     return paired
 
 
-def blender_consumer(document):
+def blender_reply(document, script):
+    """Runs `script` in Blender on the document's Blender forms; the JSON it printed."""
     blender = tool("blender")
+    with tempfile.TemporaryDirectory() as work:
+        data = os.path.join(work, "input.json")
+        with open(data, "w") as f:
+            json.dump(forms(document, "blender"), f)
+        output = run(
+            [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python-expr", script],
+            env={**os.environ, "KESTRANE_CONSUMER_INPUT": data},
+        ).stdout
+    for line in output.splitlines():
+        if line.startswith("KESTRANE-RESULT "):
+            return json.loads(line[len("KESTRANE-RESULT ") :])
+    raise RuntimeError(f"Blender printed no result:\n{output}")
+
+
+def blender_consumer(document):
     script = r"""
 import json, os, sys
 import bpy, mathutils
@@ -137,19 +153,8 @@ for text in data["forms"]:
 print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_string
                                        + ", Python " + sys.version.split()[0], "images": images}))
 """
-    with tempfile.TemporaryDirectory() as work:
-        data = os.path.join(work, "input.json")
-        with open(data, "w") as f:
-            json.dump(forms(document, "blender"), f)
-        output = run(
-            [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python-expr", script],
-            env={**os.environ, "KESTRANE_CONSUMER_INPUT": data},
-        ).stdout
-    for line in output.splitlines():
-        if line.startswith("KESTRANE-RESULT "):
-            reply = json.loads(line[len("KESTRANE-RESULT ") :])
-            return reply["version"], reply["images"]
-    raise RuntimeError(f"Blender printed no result:\n{output}")
+    reply = blender_reply(document, script)
+    return reply["version"], reply["images"]
 
 
 def three_consumer(document, mode, form=None):
@@ -310,7 +315,6 @@ print(json.dumps({"version": "NumPy " + numpy.__version__ + ", Python " + sys.ve
 
 
 def blender_printed(document):
-    blender = tool("blender")
     script = r"""
 import json, os, sys
 import bpy, mathutils
@@ -319,24 +323,13 @@ with open(os.environ["KESTRANE_CONSUMER_INPUT"]) as f:
 printed = [[repr(m), str(m)] for m in (eval(t, {"mathutils": mathutils}) for t in data["forms"])]
 print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_string, "printed": printed}))
 """
-    with tempfile.TemporaryDirectory() as work:
-        data = os.path.join(work, "input.json")
-        with open(data, "w") as f:
-            json.dump(forms(document, "blender"), f)
-        output = run(
-            [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python-expr", script],
-            env={**os.environ, "KESTRANE_CONSUMER_INPUT": data},
-        ).stdout
-    for line in output.splitlines():
-        if line.startswith("KESTRANE-RESULT "):
-            reply = json.loads(line[len("KESTRANE-RESULT ") :])
-            kinds = [("repr", SINGLE, True), ("print()", BLENDER_FOUR_DECIMALS, True)]
-            return reply["version"], [
-                (f"Blender {label}", "blender", [p[k] for p in reply["printed"]], tolerance, recognised,
-                 document["matrices"])
-                for k, (label, tolerance, recognised) in enumerate(kinds)
-            ]
-    raise RuntimeError(f"Blender printed no result:\n{output}")
+    reply = blender_reply(document, script)
+    kinds = [("repr", SINGLE, True), ("print()", BLENDER_FOUR_DECIMALS, True)]
+    return reply["version"], [
+        (f"Blender {label}", "blender", [p[k] for p in reply["printed"]], tolerance, recognised,
+         document["matrices"])
+        for k, (label, tolerance, recognised) in enumerate(kinds)
+    ]
 
 
 def openscad_printed(document):

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the statement reader's tables of cases share across their files.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "engine/state.h"
+#include "matrix_helpers.h"
+
+namespace kestrane::testing {
+
+inline bool SameBits(const Matrix& a, const Matrix& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (Bits(a[i][j]) != Bits(b[i][j])) return false;
+    return true;
+}
+
+inline std::string Repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t k = 0; k < times; ++k) text += piece;
+    return text;
+}
+
+// A text that does not read: where its error is and a piece of what it says. Each file
+// instantiates `Errors` with its own table; nothing is composed.
+struct ErrorCase {
+    const char* name;
+    std::string text;
+    int line, column;
+    std::string message;
+};
+
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class Errors : public ::testing::TestWithParam<ErrorCase> {};
+
+}  // namespace kestrane::testing
