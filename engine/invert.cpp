@@ -1,7 +1,9 @@
 #include "engine/invert.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -21,11 +23,21 @@ using Linear = std::array<std::array<double, 3>, 3>;
 // about 1e16 and is refused.
 constexpr double kConditionLimit = 1e12;
 
-// The binary exponent of x (x = f · 2^e with 0.5 ≤ |f| < 1); x is finite and nonzero.
+// The binary exponent of x (x = f · 2^e with 0.5 ≤ |f| < 1); x is finite and nonzero. A
+// normal x has it in its exponent bits; frexp, a library call, is left for subnormals.
 int Exponent(double x) {
+    const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
+    if (biased != 0) return biased - 1022;
     int e = 0;
     std::frexp(x, &e);
     return e;
+}
+
+// x · 2^e, as ldexp gives it: a product by a power of two that is itself a normal double
+// is exact, or rounded once when it falls among the subnormals, as ldexp rounds it.
+double TimesPowerOfTwo(double x, int e) {
+    if (e < -1022 || e > 1023) return std::ldexp(x, e);
+    return x * std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
 }
 
 // Row and column powers of two r, c with a = 2^-r · L · 2^-c having the largest element of
@@ -49,7 +61,7 @@ bool Equilibrate(const Matrix& m, Linear& a, int (&r)[3], int (&c)[3]) {
         if (c[j] == kNone) return false;
     }
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) a[i][j] = std::ldexp(m[i][j], -r[i] - c[j]);
+        for (int j = 0; j < 3; ++j) a[i][j] = TimesPowerOfTwo(m[i][j], -r[i] - c[j]);
     return true;
 }
 
@@ -131,8 +143,8 @@ double SpectralRadius(Linear b) {
             const int e = (Exponent(row) - Exponent(column)) / 2;
             if (e == 0) continue;
             for (int j = 0; j < 3; ++j) {
-                b[i][j] = std::ldexp(b[i][j], -e);
-                b[j][i] = std::ldexp(b[j][i], e);
+                b[i][j] = TimesPowerOfTwo(b[i][j], -e);
+                b[j][i] = TimesPowerOfTwo(b[j][i], e);
             }
             changed = true;
         }
@@ -192,7 +204,7 @@ bool InverseOf(const Matrix& m, Matrix& inverse) {
     // zero by a negative pivot) into 0, so the inverse of a mirror shows no "-0".
     Matrix result{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) result[i][j] = std::ldexp(x[i][j], -c[i] - r[j]) + 0.0;
+        for (int j = 0; j < 3; ++j) result[i][j] = TimesPowerOfTwo(x[i][j], -c[i] - r[j]) + 0.0;
     for (int j = 0; j < 3; ++j)
         result[3][j] = 0.0 - (m[3][0] * result[0][j] + m[3][1] * result[1][j] + m[3][2] * result[2][j]);
     result[3][3] = 1;

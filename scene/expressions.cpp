@@ -139,14 +139,14 @@ bool Reader::Components(Value& v) {
 }
 
 bool Reader::Primary(Value& v) {
-    const Token t = token_;
     v = Value{};
-    v.at = t.at;
-    switch (t.kind) {
-        case Kind::Number:
-            v.v[0] = t.number;
+    v.at = token_.at;
+    switch (token_.kind) {
+        case Kind::Number:  // the most common by far: no copy of the token
+            v.v[0] = token_.number;
             return Advance();
         case Kind::LeftParen: {
+            const Token t = token_;
             if (!Deeper(t.at) || !Advance() || !Expression(v)) return false;
             if (token_.kind != Kind::RightParen) return MissingParen(t);
             --depth_;
@@ -158,7 +158,7 @@ bool Reader::Primary(Value& v) {
         case Kind::Word:
             return Word(v);
         default:
-            return Fail(t.at, "expected an expression, found " + Describe(t));
+            return Fail(token_.at, "expected an expression, found " + Describe(token_));
     }
 }
 
