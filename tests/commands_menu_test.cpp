@@ -147,6 +147,7 @@ TEST_F(CommandsMenuTest, ContextMenuShowsEachEntryWithItsKeysAndTip) {
 
 TEST_F(CommandsMenuTest, CopyAsOffersEveryFormWithItsConventionAndWritesIt) {
     WithHistory();
+    form->contextMenu();  // the menus are made when first opened
     auto* menu = Child<QMenu>("CopyAsMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Action("CopyAsAction")->menu(), menu);

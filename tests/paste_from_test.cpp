@@ -55,6 +55,7 @@ TEST_F(PasteFromTest, TheSubmenuStandsBesideCopyAsWithEveryFormAndAnyForm) {
     ASSERT_GE(copyAs, 0);
     ASSERT_LT(copyAs + 1, actions.size());
     EXPECT_EQ(actions[copyAs + 1], Child<QAction>("PasteFromAction"));
+    form->contextMenu();  // the menus are made when first opened
     auto* menu = Child<QMenu>("PasteFromMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Child<QAction>("PasteFromAction")->menu(), menu);

@@ -138,18 +138,17 @@ Form1::Form1(QWidget* parent)
     setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));
     resize(250, 249);
 
-    // Made before the actions, which reach it as they are added (actionEvent).
-    InstallCheckableEntryAccessibility();
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("ContextMenu"));
-    copyNumberAction_ = menu_->addAction(QStringLiteral("Copy number"));
+    // The menus themselves are made when first opened (contextMenu()); their entries are
+    // here from the start, so that their shortcuts work and each has its place.
+    copyNumberAction_ = new QAction(QStringLiteral("Copy number"), this);
     copyNumberAction_->setObjectName(QStringLiteral("CopyNumberAction"));
     copyNumberAction_->setToolTip(QStringLiteral("Copy this element's full value"));
     copyNumberAction_->setStatusTip(copyNumberAction_->toolTip());
     connect(copyNumberAction_, &QAction::triggered, this, [this] {
         if (menuGridIndex_ >= 0) CopyNumber_Click(menuGridIndex_);
     });
-    copyNumberSeparator_ = menu_->addSeparator();
+    copyNumberSeparator_ = new QAction(this);
+    copyNumberSeparator_->setSeparator(true);
 
     for (int k = 0; k < 12; ++k) {
         auto* field = new GridCell(this);
@@ -224,32 +223,36 @@ Form1::Form1(QWidget* parent)
     AddMenuAction("CopyStepsAction", "Copy steps as statements",
                   "Copy the steps that made the matrix as scene statements, one a line", kCopyStepsKey,
                   &Form1::CopySteps_Click);
-    auto* copyAs = new QMenu(QStringLiteral("Copy as"), this);
-    copyAs->setObjectName(QStringLiteral("CopyAsMenu"));
-    copyAs->setToolTipsVisible(true);
+    copyAsAction_ = new QAction(QStringLiteral("Copy as"), this);
+    copyAsAction_->setObjectName(QStringLiteral("CopyAsAction"));
+    copyAsAction_->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
+    copyAsAction_->setStatusTip(copyAsAction_->toolTip());
     for (const ExportForm& form : ExportForms()) {
-        QAction* entry = copyAs->addAction(QString::fromUtf8(form.label));
+        auto* entry = new QAction(QString::fromUtf8(form.label), this);
         entry->setObjectName(QStringLiteral("CopyAs_%1").arg(QString::fromUtf8(form.name)));
         entry->setToolTip(QString::fromUtf8(form.convention));
         entry->setStatusTip(entry->toolTip());
         connect(entry, &QAction::triggered, this, [this, &form] { CopyAs_Click(form); });
+        copyAsEntries_.push_back(entry);
     }
-    copyAs->menuAction()->setObjectName(QStringLiteral("CopyAsAction"));
-    copyAs->menuAction()->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
-    copyAs->menuAction()->setStatusTip(copyAs->menuAction()->toolTip());
-    addAction(copyAs->menuAction());
-    auto* pasteFrom = new QMenu(QStringLiteral("Paste from"), this);
-    pasteFrom->setObjectName(QStringLiteral("PasteFromMenu"));
-    pasteFrom->setToolTipsVisible(true);
+    addAction(copyAsAction_);
+    pasteFromAction_ = new QAction(QStringLiteral("Paste from"), this);
+    pasteFromAction_->setObjectName(QStringLiteral("PasteFromAction"));
+    pasteFromAction_->setToolTip(
+        QStringLiteral("Replace the matrix by the one on the clipboard, in the form another tool prints"));
+    pasteFromAction_->setStatusTip(pasteFromAction_->toolTip());
     for (const ExportForm& form : ExportForms()) {
-        QAction* entry = pasteFrom->addAction(QString::fromUtf8(form.label));
+        auto* entry = new QAction(QString::fromUtf8(form.label), this);
         entry->setObjectName(QStringLiteral("PasteFrom_%1").arg(QString::fromUtf8(form.name)));
         entry->setToolTip(QString::fromUtf8(form.recognised));
         entry->setStatusTip(entry->toolTip());
         connect(entry, &QAction::triggered, this, [this, &form] { PasteFrom_Click(&form); });
+        pasteFromEntries_.push_back(entry);
     }
-    pasteFrom->addSeparator();
-    QAction* anyForm = pasteFrom->addAction(QStringLiteral("Any form"));
+    auto* beforeAnyForm = new QAction(this);
+    beforeAnyForm->setSeparator(true);
+    pasteFromEntries_.push_back(beforeAnyForm);
+    auto* anyForm = new QAction(QStringLiteral("Any form"), this);
     anyForm->setObjectName(QStringLiteral("PasteFrom_auto"));
     anyForm->setToolTip(QString::fromUtf8(kAnyFormRecognised));
     anyForm->setStatusTip(anyForm->toolTip());
@@ -257,11 +260,8 @@ Form1::Form1(QWidget* parent)
     anyForm->setShortcut(kPasteAnyFormKey);
     anyForm->setShortcutContext(Qt::WidgetShortcut);
     connect(anyForm, &QAction::triggered, this, [this] { PasteFrom_Click(nullptr); });
-    pasteFrom->menuAction()->setObjectName(QStringLiteral("PasteFromAction"));
-    pasteFrom->menuAction()->setToolTip(
-        QStringLiteral("Replace the matrix by the one on the clipboard, in the form another tool prints"));
-    pasteFrom->menuAction()->setStatusTip(pasteFrom->menuAction()->toolTip());
-    addAction(pasteFrom->menuAction());
+    pasteFromEntries_.push_back(anyForm);
+    addAction(pasteFromAction_);
     AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", kInvertKey, &Form1::Invert_Click);
     AddSeparator();
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
@@ -301,10 +301,10 @@ void Form1::AddSeparator() {
 }
 
 void Form1::actionEvent(QActionEvent* event) {
-    if (event->type() == QEvent::ActionAdded) {
+    if (menu_ && event->type() == QEvent::ActionAdded) {
         QAction* before = event->before();
         menu_->insertAction(before && menu_->actions().contains(before) ? before : nullptr, event->action());
-    } else if (event->type() == QEvent::ActionRemoved) {
+    } else if (menu_ && event->type() == QEvent::ActionRemoved) {
         menu_->removeAction(event->action());
     }
     QWidget::actionEvent(event);
@@ -319,11 +319,32 @@ bool Form1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+QMenu* Form1::contextMenu() {
+    if (menu_ != nullptr) return menu_;
+    // Screen readers hear the menu's checkable entries as check boxes.
+    InstallCheckableEntryAccessibility();
+    const auto submenu = [this](QAction* action, const char* name, const QList<QAction*>& entries) {
+        auto* menu = new QMenu(action->text(), this);
+        menu->setObjectName(QString::fromUtf8(name));
+        menu->setToolTipsVisible(true);
+        menu->addActions(entries);
+        action->setMenu(menu);
+    };
+    submenu(copyAsAction_, "CopyAsMenu", copyAsEntries_);
+    submenu(pasteFromAction_, "PasteFromMenu", pasteFromEntries_);
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("ContextMenu"));
+    menu_->addAction(copyNumberAction_);
+    menu_->addAction(copyNumberSeparator_);
+    menu_->addActions(actions());
+    return menu_;
+}
+
 void Form1::OpenContextMenu(const QPoint& globalPlace, int gridIndex) {
     menuGridIndex_ = gridIndex;
     copyNumberAction_->setVisible(gridIndex >= 0);
     copyNumberSeparator_->setVisible(gridIndex >= 0);
-    menu_->popup(globalPlace);
+    contextMenu()->popup(globalPlace);
 }
 
 bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {

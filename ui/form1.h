@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -83,8 +84,9 @@ class Form1 : public QWidget {
     PreviewWindow* preview() const { return preview_; }
 
     // The window's one context menu, made of its actions() and kept in step with them;
-    // opened from a grid field it starts with "Copy number" for that field.
-    QMenu* contextMenu() const { return menu_; }
+    // opened from a grid field it starts with "Copy number" for that field. Made, with its
+    // submenus, when first asked for, and the same menu after that.
+    QMenu* contextMenu();
     void OpenContextMenu(const QPoint& globalPlace, int gridIndex = -1);
     // Opens or closes the History window (context menu and Ctrl+H).
     void setHistoryShown(bool shown);
@@ -132,6 +134,10 @@ class Form1 : public QWidget {
     QMenu* menu_ = nullptr;
     QAction* copyNumberAction_ = nullptr;
     QAction* copyNumberSeparator_ = nullptr;
+    QAction* copyAsAction_ = nullptr;  // and its submenu's entries
+    QList<QAction*> copyAsEntries_;
+    QAction* pasteFromAction_ = nullptr;
+    QList<QAction*> pasteFromEntries_;
     int menuGridIndex_ = -1;  // the grid field the open menu was opened from
     HistoryWindow* historyWindow_ = nullptr;
     QAction* historyAction_ = nullptr;
