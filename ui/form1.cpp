@@ -267,7 +267,7 @@ Form1::Form1(QWidget* parent)
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
                   &Form1::About_Click);
     AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
-    // The menu of the actions, opened by event() from the one menu built above rather than
+    // The menu of the actions, opened by event() as the one contextMenu() keeps rather than
     // a menu Qt would build anew at each opening, which screen readers hear only once.
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
