@@ -20,6 +20,8 @@ using testing::ErrorCase;
 using testing::Errors;
 using testing::Repeated;
 using testing::SameBits;
+using testing::VectorCase;
+using testing::VectorExpressions;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -132,29 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameStepCase{"IncludeMath", "#include \"math.inc\" #include \"functions.inc\" scale 2", "scale 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Functions, read as `translate E`: the value as the ray tracer gives it.
-struct FunctionCase {
-    const char* expression;
-    double x, y, z;
-};
-
-void PrintTo(const FunctionCase& c, std::ostream* os) { *os << c.expression; }
-
-class Functions : public ::testing::TestWithParam<FunctionCase> {};
-
-TEST_P(Functions, HaveTheirValue) {
-    const std::string text = std::string("translate ") + GetParam().expression;
-    const StatementReading reading = ReadStatements(text);
-    ASSERT_TRUE(reading.ok()) << text << ": " << ErrorText(*reading.error);
-    EXPECT_EQ(reading.step[3][0], GetParam().x) << text;
-    EXPECT_EQ(reading.step[3][1], GetParam().y) << text;
-    EXPECT_EQ(reading.step[3][2], GetParam().z) << text;
-}
-
-FunctionCase Float(const char* expression, double value) { return {expression, value, value, value}; }
+// Functions, read as `translate E` by the reader's own vector table: the value as the ray
+// tracer gives it.
+VectorCase Float(const char* expression, double value) { return {expression, value, value, value}; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, Functions,
+    Functions, VectorExpressions,
     ::testing::Values(
         Float("abs(-2)", 2), Float("acos(-1)", kPi), Float("acosh(1)", 0), Float("asin(1)", kPi / 2),
         Float("asinh(0)", 0), Float("atan(1)", kPi / 4), Float("atan2(1, 0)", kPi / 2), Float("atan2(0, -1)", kPi),
@@ -169,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         Float("pow(2, 10)", 1024), Float("pow(4, 0.5)", 2), Float("pow(2, -1)", 0.5), Float("radians(90)", kPi / 2),
         Float("sin(0)", 0), Float("sinh(0)", 0), Float("sqrt(16)", 4), Float("tan(0)", 0), Float("tanh(0)", 0),
         Float("vlength(<3, 4, 12>)", 13), Float("vlength(<3, 4>)", 5), Float("vdot(<1, 2, 3>, <4, 5, 6>)", 32),
-        FunctionCase{"vcross(x, y)", 0, 0, 1}, FunctionCase{"vcross(<1, 2, 3>, <4, 5, 6>)", -3, 6, -3},
-        FunctionCase{"vnormalize(<3, 0, 4>)", 0.6, 0, 0.8}, FunctionCase{"vnormalize(<0, 2>)", 0, 1, 0},
+        VectorCase{"vcross(x, y)", 0, 0, 1}, VectorCase{"vcross(<1, 2, 3>, <4, 5, 6>)", -3, 6, -3},
+        VectorCase{"vnormalize(<3, 0, 4>)", 0.6, 0, 0.8}, VectorCase{"vnormalize(<0, 2>)", 0, 1, 0},
         // rotate's own quarter turn about Z carries x to its first row
-        FunctionCase{"vrotate(x, <0, 0, 90>)", 6.123233995736766e-17, 1, 0}),
+        VectorCase{"vrotate(x, <0, 0, 90>)", 6.123233995736766e-17, 1, 0}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Turns whose values carry the residues of sines, cosines and square roots: within 1e-14.

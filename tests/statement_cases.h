@@ -40,4 +40,15 @@ inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
+// A vector expression, read as `translate V`, and its components. Each file instantiates
+// `VectorExpressions` with its own table.
+struct VectorCase {
+    const char* expression;
+    double x, y, z;
+};
+
+inline void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.expression; }
+
+class VectorExpressions : public ::testing::TestWithParam<VectorCase> {};
+
 }  // namespace kestrane::testing

@@ -21,6 +21,8 @@ using testing::ErrorCase;
 using testing::Errors;
 using testing::Repeated;
 using testing::SameBits;
+using testing::VectorCase;
+using testing::VectorExpressions;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -176,15 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"sin(pi / 2)", 1}));
 
 // Vector expressions, read as `translate V`.
-struct VectorCase {
-    const char* expression;
-    double x, y, z;
-};
-
-void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.expression; }
-
-class VectorExpressions : public ::testing::TestWithParam<VectorCase> {};
-
 TEST_P(VectorExpressions, HaveTheirComponents) {
     const std::string text = std::string("translate ") + GetParam().expression;
     const StatementReading reading = ReadStatements(text);

@@ -167,13 +167,36 @@ def three_consumer(document, mode, form=None):
     return reply["version"], reply["images"]
 
 
-def css_consumers(document):
-    """Two readings by Chromium: new DOMMatrix(text), and an element styled with the text whose
-    computed transform is read back, as a page applies it."""
+def chromium_version():
+    """Chromium, and the version it reports; Unavailable when it is not installed."""
     chromium = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
     if chromium is None:
         raise Unavailable("chromium is not installed")
-    version = run([chromium, "--version"]).stdout.strip()
+    return chromium, run([chromium, "--version"]).stdout.strip()
+
+
+def chromium_reply(chromium, page):
+    """Loads `page` in headless Chromium; the JSON its script wrote into <pre id="out">."""
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "page.html")
+        with open(path, "w") as f:
+            f.write(page)
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   f"--user-data-dir={os.path.join(work, 'profile')}"]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        dom = run(command + ["--dump-dom", "file://" + path], timeout=90).stdout
+    found = re.search(r'<pre id="out">(.*?)</pre>', dom, re.S)
+    if not found or not found.group(1):
+        raise RuntimeError(f"the page wrote no result:\n{dom[:2000]}")
+    return json.loads(html.unescape(found.group(1)))
+
+
+def css_consumers(document):
+    """Two readings by Chromium: new DOMMatrix(text), and an element styled with the text whose
+    computed transform is read back, as a page applies it."""
+    chromium, version = chromium_version()
     request = forms(document, "css")
     page = """<!DOCTYPE html><html><body><pre id="out"></pre><script>
 const data = %s;
@@ -194,20 +217,7 @@ for (const text of data.forms) {
 document.getElementById("out").textContent = JSON.stringify({direct, styled, agent: navigator.userAgent});
 </script></body></html>
 """ % json.dumps(request)
-    with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "page.html")
-        with open(path, "w") as f:
-            f.write(page)
-        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   f"--user-data-dir={os.path.join(work, 'profile')}"]
-        if os.geteuid() == 0:
-            command.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
-        dom = run(command + ["--dump-dom", "file://" + path], timeout=90).stdout
-    found = re.search(r'<pre id="out">(.*?)</pre>', dom, re.S)
-    if not found or not found.group(1):
-        raise RuntimeError(f"the page wrote no result:\n{dom[:2000]}")
-    reply = json.loads(html.unescape(found.group(1)))
+    reply = chromium_reply(chromium, page)
     return version, reply["direct"], reply["styled"]
 
 
@@ -376,10 +386,7 @@ def three_printed(document):
 def css_printed(document):
     """Chromium's computed style of an element given each matrix3d(…), and of one given the
     plane's part of each matrix as matrix(a, b, c, d, e, f)."""
-    chromium = next((shutil.which(n) for n in ("chromium", "chromium-browser") if shutil.which(n)), None)
-    if chromium is None:
-        raise Unavailable("chromium is not installed")
-    version = run([chromium, "--version"]).stdout.strip()
+    chromium, version = chromium_version()
     planes = [plane_entry(m, document["points"]) for m in document["matrices"]]
     request = {"forms": forms(document, "css")["forms"],
                "planes": ["matrix(%s)" % ", ".join(repr(x) for x in plane["abcdef"]) for plane in planes]}
@@ -395,20 +402,7 @@ document.getElementById("out").textContent = JSON.stringify({
   spatial: data.forms.map(computed), planes: data.planes.map(computed)});
 </script></body></html>
 """ % json.dumps(request)
-    with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "page.html")
-        with open(path, "w") as f:
-            f.write(page)
-        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   f"--user-data-dir={os.path.join(work, 'profile')}"]
-        if os.geteuid() == 0:
-            command.append("--no-sandbox")
-        dom = run(command + ["--dump-dom", "file://" + path], timeout=90).stdout
-    found = re.search(r'<pre id="out">(.*?)</pre>', dom, re.S)
-    if not found or not found.group(1):
-        raise RuntimeError(f"the page wrote no result:\n{dom[:2000]}")
-    reply = json.loads(html.unescape(found.group(1)))
+    reply = chromium_reply(chromium, page)
     return version, [
         ("computed style of matrix3d()", "css", reply["spatial"], SIX_DIGITS_IN, True, document["matrices"]),
         ("computed style of matrix()", "css", reply["planes"], SIX_DIGITS_IN, True, planes),
