@@ -10,7 +10,15 @@ namespace kestrane {
 namespace {
 
 std::string Vector(double x, double y, double z) {
-    return "<" + ShortestText(x) + ", " + ShortestText(y) + ", " + ShortestText(z) + ">";
+    // Appended piece by piece: GCC 12 at -O3 warns -Wrestrict on '"<" + std::string'.
+    std::string text = "<";
+    text += ShortestText(x);
+    text += ", ";
+    text += ShortestText(y);
+    text += ", ";
+    text += ShortestText(z);
+    text += ">";
+    return text;
 }
 
 }  // namespace

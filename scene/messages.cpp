@@ -99,7 +99,10 @@ std::string UnknownCharacter(std::string_view rest) {
     const int length = Decode(rest, code);
     if (length == 0) return std::string("unknown byte 0x") + kHex[lead >> 4] + kHex[lead & 0xF];
     std::string name = "unknown character " + CodePointText(code);
-    if (IsVisible(code)) name += " " + std::string(rest.substr(0, length));
+    if (IsVisible(code)) {
+        name += ' ';
+        name += rest.substr(0, length);
+    }
     return name;
 }
 

@@ -345,7 +345,8 @@ class Scanner {
             cursor_.Next();
             const Token counter = cursor_.Peek();
             if (counter.kind == Kind::Word)
-                session_.Unreadable(counter.word, "'" + std::string(counter.word) + "' is a '#for' loop's counter");
+                session_.Unreadable(counter.word,
+                                    std::string("'").append(counter.word) + "' is a '#for' loop's counter");
         } else if (t.word == "macro") {
             const Token name = cursor_.Peek();
             if (name.kind != Kind::Word) return;
@@ -391,7 +392,8 @@ class Scanner {
                 --depth;
             } else if (t.word == "declare" || t.word == "local") {
                 const Token name = ahead.Peek();
-                if (name.kind == Kind::Word) session_.Unreadable(name.word, "'" + std::string(name.word) + reason);
+                if (name.kind == Kind::Word)
+                    session_.Unreadable(name.word, std::string("'").append(name.word) + reason);
             }
         }
     }

@@ -347,12 +347,12 @@ bool Reader::Directive(OpenDeclaration& open) {
     if (d.text == "#declare" || d.text == "#local") return Declaration(open);
     if (d.text == "#include") return Include();
     for (const Unread& u : kUnreadDirectives)
-        if (u.directive == d.text) return Fail(d.at, "'" + std::string(d.text) + "' " + u.message);
+        if (u.directive == d.text) return Fail(d.at, std::string("'").append(d.text) + "' " + u.message);
     static constexpr std::string_view kOthers[] = {"#undef",   "#version", "#default", "#debug",
                                                    "#warning", "#error",   "#fopen",   "#fclose",
                                                    "#read",    "#write",   "#render",  "#statistics"};
     for (std::string_view other : kOthers)
-        if (other == d.text) return Fail(d.at, "'" + std::string(d.text) + "' directives are not read");
+        if (other == d.text) return Fail(d.at, std::string("'").append(d.text) + "' directives are not read");
     return Fail(d.at, "unknown directive " + Quoted(d.text));
 }
 

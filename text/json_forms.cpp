@@ -249,7 +249,7 @@ JsonText ParseJson(std::string_view text) {
 bool ReadNumbers(const JsonText& json, std::size_t index, std::size_t count, std::string_view name, double* values,
                  std::size_t* offsets, std::optional<FormError>& error) {
     const JsonValue& array = json.values[index];
-    const std::string quoted = "\"" + std::string(name) + "\"";
+    const std::string quoted = std::string("\"").append(name) + "\"";
     if (array.kind != JsonValue::Kind::Array) {
         error = json.ErrorAtValue(index, "expected an array of " + std::to_string(count) + " numbers as " + quoted);
         return false;
