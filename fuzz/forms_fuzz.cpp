@@ -11,28 +11,16 @@
 #include <string_view>
 
 #include "engine/composition.h"
+#include "fuzz/text_lines.h"
 #include "text/export_forms.h"
 
 namespace {
 
 using namespace kestrane;
+using fuzz::WithinText;
 
 void Check(bool condition) {
     if (!condition) std::abort();
-}
-
-// Whether line:column stands in the text: on one of its lines, at most one past its end.
-bool WithinText(std::string_view text, int line, int column) {
-    if (line < 1 || column < 1) return false;
-    std::size_t start = 0;
-    for (int l = 1; l < line; ++l) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) return false;
-        start = end + 1;
-    }
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    return static_cast<std::size_t>(column) <= end - start + 1;
 }
 
 // Bit for bit, -0 and 0 alike (the writers write -0 as 0).

@@ -196,6 +196,11 @@ const Refusal kRefusals[] = {
     {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) x",
      "1:58: expected the end of the text, found 'x'"},
     {"css", "matrix(1, 0, 0, 1, 0)", "1:21: expected 6 numbers, found 5"},
+    // a lone CR and a CRLF each end a line, as in the statements
+    {"css", "matrix3d(1,\r x)", "2:2: expected a number, found 'x'"},
+    {"openscad", "[[1,\r\n x", "2:2: expected a number, found 'x'"},
+    {"threejs", "{\"elements\": [1, 0, 0, 0,\r 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,]}",
+     "2:37: the JSON does not read: value - unexpected ']'; expected '[', '{', or a literal"},
     {"gltf", "\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1e400]",
      "1:57: the number 1e400 is too large for a double"},
     {"gltf", "{\"rotation\": [0, 0, 0, 2]}",

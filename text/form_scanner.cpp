@@ -50,9 +50,10 @@ FormError ErrorAt(std::string_view text, std::size_t offset, std::string message
     FormError error;
     error.message = std::move(message);
     if (offset > text.size()) offset = text.size();
+    // LF, a lone CR and CRLF each end a line, as in the statements.
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n') {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
             ++error.line;
             lineStart = i + 1;
         }
