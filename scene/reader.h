@@ -50,6 +50,7 @@ class Reader {
     // transformation, the current token. False with no error set when it is neither.
     bool TransformValue(Matrix& step, bool& found);
     bool NamedTransformation(const NamedTransform& t, Matrix& step);
+    bool TransformExpected();
     bool WordIsNotAStatement(const Token& word);
 
     // expressions.cpp

@@ -188,7 +188,7 @@ bool Reader::Statements(Matrix& result) {
             Matrix step;
             bool found = false;
             if (token_.kind == Kind::Word && !TransformValue(step, found)) return false;
-            if (!found) return Fail(token_.at, "expected '{' after 'transform', found " + Describe(token_));
+            if (!found) return TransformExpected();
             if (!Compose(current.step, step, t.at)) return false;
             continue;
         }
@@ -262,6 +262,21 @@ bool Reader::Statement(Matrix& m) {
     if (!TransformValue(step, found)) return false;
     if (found) return Compose(m, step, word.at);
     return WordIsNotAStatement(word);
+}
+
+// After 'transform', neither a block nor a transform: a declared float or vector, a name
+// never declared, or anything else.
+bool Reader::TransformExpected() {
+    const Token& t = token_;
+    if (t.kind == Kind::Word) {
+        if (const NameValue* n = names_.Find(t.text))
+            return Fail(t.at, Quoted(t.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
+                                  ", not a transform");
+        if (ReservedMeaning(t.text) == nullptr)
+            return Fail(
+                t.at, "unknown name " + Quoted(t.text) + ": declare it first (#declare " + NameText(t.text) + " = …)");
+    }
+    return Fail(t.at, "expected '{' after 'transform', found " + Describe(t));
 }
 
 bool Reader::WordIsNotAStatement(const Token& word) {
@@ -384,7 +399,7 @@ bool Reader::Declaration(OpenDeclaration& open) {
                 return true;
             }
             if (token_.kind == Kind::Word && !TransformValue(step, found)) return false;
-            if (!found) return Fail(token_.at, "expected '{' after 'transform', found " + Describe(token_));
+            if (!found) return TransformExpected();
         } else if (!TransformValue(step, found)) {
             return false;
         }

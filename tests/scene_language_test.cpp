@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"Undeclared", "rotate Angle*y", 1, 8, "unknown name 'Angle': declare it first (#declare Angle = …)"},
         ErrorCase{"UsedBeforeDeclared", "translate A #declare A = 1", 1, 11, "unknown name 'A'"},
+        ErrorCase{"TransformOfAFloat", "#declare A = 2; transform A", 1, 27,
+                  "'A' is a declared float, not a transform"},
         ErrorCase{"OtherCase", "#declare Angle = 1 translate angle", 1, 30, "unknown name 'angle'"},
         ErrorCase{"BuiltInValue", "#declare x = 1", 1, 10, "'x' is a built-in value and cannot be declared"},
         ErrorCase{"Clock", "#local clock = 1", 1, 8, "'clock' is a built-in value"},
@@ -204,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TransformWithoutBrace", "#declare T = transform scale 2", 1, 24, "expected '{' after 'transform'"},
         ErrorCase{"TransformBlockOpen", "#declare T = transform { scale 2", 1, 33,
                   "missing '}' to close the 'transform {' at 1:14"},
-        ErrorCase{"UnknownAfterTransform", "transform Base", 1, 11, "expected '{' after 'transform', found 'Base'"}),
+        ErrorCase{"UnknownAfterTransform", "transform Base", 1, 11,
+                  "unknown name 'Base': declare it first (#declare Base = …)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
