@@ -53,8 +53,7 @@ def tool(name):
 # Each consumer: takes the driver's document, returns (version text, images for each matrix).
 
 
-def numpy_consumer(document):
-    code = r"""
+NUMPY_PROLOGUE = r"""
 import json, sys
 try:
     import numpy
@@ -62,15 +61,28 @@ except ImportError as error:
     print(json.dumps({"missing": str(error)}))
     sys.exit(0)
 data = json.load(sys.stdin)
+"""
+
+
+def numpy_reply(document, body):
+    """Runs `body` under the system's Python with NumPy, the document's NumPy forms as `data`;
+    the JSON it printed."""
+    reply = json.loads(run(["/usr/bin/python3", "-c", NUMPY_PROLOGUE + body],
+                           input=json.dumps(forms(document, "numpy"))).stdout)
+    if "missing" in reply:
+        raise Unavailable(f"numpy is not installed for /usr/bin/python3 ({reply['missing']})")
+    return reply
+
+
+def numpy_consumer(document):
+    body = r"""
 images = []
 for text in data["forms"]:
     m = eval(text, {"numpy": numpy})
     images.append([(m @ numpy.array([x, y, z, 1.0]))[:3].tolist() for x, y, z in data["points"]])
 print(json.dumps({"version": "NumPy " + numpy.__version__ + ", Python " + sys.version.split()[0], "images": images}))
 """
-    reply = json.loads(run(["/usr/bin/python3", "-c", code], input=json.dumps(forms(document, "numpy"))).stdout)
-    if "missing" in reply:
-        raise Unavailable(f"numpy is not installed for /usr/bin/python3 ({reply['missing']})")
+    reply = numpy_reply(document, body)
     return reply["version"], reply["images"]
 
 
@@ -303,20 +315,11 @@ BLENDER_FOUR_DECIMALS = (
 
 
 def numpy_printed(document):
-    code = r"""
-import json, sys
-try:
-    import numpy
-except ImportError as error:
-    print(json.dumps({"missing": str(error)}))
-    sys.exit(0)
-data = json.load(sys.stdin)
+    body = r"""
 printed = [[repr(m), str(m), repr(m.tolist())] for m in (eval(t, {"numpy": numpy}) for t in data["forms"])]
 print(json.dumps({"version": "NumPy " + numpy.__version__ + ", Python " + sys.version.split()[0], "printed": printed}))
 """
-    reply = json.loads(run(["/usr/bin/python3", "-c", code], input=json.dumps(forms(document, "numpy"))).stdout)
-    if "missing" in reply:
-        raise Unavailable(f"numpy is not installed for /usr/bin/python3 ({reply['missing']})")
+    reply = numpy_reply(document, body)
     kinds = [("repr", NUMPY_DIGITS, True), ("str", NUMPY_DIGITS, True), ("tolist()", DOUBLES, False)]
     return reply["version"], [
         (f"NumPy {label}", "numpy", [p[k] for p in reply["printed"]], tolerance, recognised, document["matrices"])
