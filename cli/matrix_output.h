@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/command_table.h"
+#include "cli/subcommands.h"
 #include "engine/state.h"
 
 namespace kestrane::cli {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/step_record.h"
 #include "engine/state.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/protocol.h"
 #include "commands/step_record.h"
 #include "engine/composition.h"

@@ -14,10 +14,10 @@
 #include <QtTest/QTest>
 #include <functional>
 
+#include "commands/dialog_table.h"
 #include "form1_fixture.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "commands/command_table.h"
 
 namespace kestrane {
 namespace {

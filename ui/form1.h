@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/step_record.h"
 #include "engine/state.h"
 #include "text/export_forms.h"

@@ -1,4 +1,4 @@
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 
 #include <array>
 
