@@ -14,10 +14,10 @@
 #include "cli/points.h"
 #include "cli/visible_text.h"
 #include "engine/invert.h"
+#include "engine/point.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/export_forms.h"
-#include "view/projection.h"
 
 namespace kestrane::cli {
 
