@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "engine/composition.h"
 #include "text/display_text.h"
 
 namespace kestrane {
@@ -16,13 +17,6 @@ constexpr int kSceneShift = 8;  // kSceneUnit = 2^8
 static_assert(kSceneUnit == 1 << kSceneShift);
 
 double InScene(double world) { return std::ldexp(world, -kSceneShift); }
-
-bool IsFinite(const Matrix& m) {
-    for (const auto& row : m)
-        for (double element : row)
-            if (!std::isfinite(element)) return false;
-    return true;
-}
 
 // A scene point turned into camera axes: x to the right, y up, z towards the viewer.
 Vec3 Turned(const Camera& c, const Vec3& scene) {
