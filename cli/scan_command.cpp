@@ -2,7 +2,6 @@
 
 #include "cli/help_text.h"
 #include "cli/input.h"
-#include "cli/matrix_output.h"
 #include "cli/visible_text.h"
 #include "text/matrix_text.h"
 
