@@ -17,7 +17,7 @@
 #include "engine/point.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane::cli {
 

@@ -7,7 +7,7 @@
 #include "command_runner.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 #include "text/gltf_trs.h"
 
 namespace kestrane {

@@ -8,7 +8,7 @@
 #include "commands/dialog_table.h"
 #include "commands/step_record.h"
 #include "engine/state.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 class QAction;
 class QKeyEvent;

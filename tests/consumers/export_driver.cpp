@@ -13,7 +13,7 @@
 #include "engine/elementary.h"
 #include "engine/point.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 namespace {
