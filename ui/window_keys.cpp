@@ -10,7 +10,8 @@ const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
 const QKeySequence kRedoKeys[2] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
 const QKeySequence kCopyKey(Qt::CTRL | Qt::Key_C);
 const QKeySequence kPasteKey(Qt::CTRL | Qt::Key_V);
-const QKeySequence kPasteStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
+// The two that Paste's hint names, as it names them.
+const QKeySequence kPasteStatementsKey(QString::fromUtf8(kPasteStatementsKeys));
 const QKeySequence kPasteAnyFormKey(QString::fromUtf8(kPasteAnyFormKeys));
 const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 const QKeySequence kCopyStepsKey(Qt::CTRL | Qt::ALT | Qt::Key_C);
