@@ -12,7 +12,8 @@ namespace kestrane::cli {
 
 inline constexpr const char* kProgram = "kestrane-cli";
 
-// --help: every command, the options, the matrix text, the statements and the exit status.
+// --help: the usage lines, a description, then every command, the options, the matrix text,
+// the statements, the forms, scan, the exit status and examples.
 std::string HelpText();
 
 // COMMAND --help: that command's usage lines and summary.
