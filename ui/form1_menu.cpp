@@ -30,6 +30,22 @@ constexpr const char* kAboutText =
     "<p>A calculator for the 3D affine transformation matrices of ray-tracer scene files.</p>"
     "<p>Released under the MIT licence.</p>";
 
+// A submenu's entries, one a form in the table's order: named PREFIX_NAME, captioned with the
+// form's label, the form's line `tip` as the tooltip; each runs `run` with its form.
+template <class Run>
+QList<QAction*> FormEntries(QObject* owner, const char* prefix, const char* ExportForm::*tip, const Run& run) {
+    QList<QAction*> entries;
+    for (const ExportForm& form : ExportForms()) {
+        auto* entry = new QAction(QString::fromUtf8(form.label), owner);
+        entry->setObjectName(QStringLiteral("%1_%2").arg(QString::fromUtf8(prefix), QString::fromUtf8(form.name)));
+        entry->setToolTip(QString::fromUtf8(form.*tip));
+        entry->setStatusTip(entry->toolTip());
+        QObject::connect(entry, &QAction::triggered, owner, [run, &form] { run(form); });
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 }  // namespace
 
 void Form1::CreateActions() {
@@ -74,28 +90,16 @@ void Form1::CreateActions() {
     copyAsAction_->setObjectName(QStringLiteral("CopyAsAction"));
     copyAsAction_->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
     copyAsAction_->setStatusTip(copyAsAction_->toolTip());
-    for (const ExportForm& form : ExportForms()) {
-        auto* entry = new QAction(QString::fromUtf8(form.label), this);
-        entry->setObjectName(QStringLiteral("CopyAs_%1").arg(QString::fromUtf8(form.name)));
-        entry->setToolTip(QString::fromUtf8(form.convention));
-        entry->setStatusTip(entry->toolTip());
-        connect(entry, &QAction::triggered, this, [this, &form] { CopyAs_Click(form); });
-        copyAsEntries_.push_back(entry);
-    }
+    copyAsEntries_ =
+        FormEntries(this, "CopyAs", &ExportForm::convention, [this](const ExportForm& form) { CopyAs_Click(form); });
     addAction(copyAsAction_);
     pasteFromAction_ = new QAction(QStringLiteral("Paste from"), this);
     pasteFromAction_->setObjectName(QStringLiteral("PasteFromAction"));
     pasteFromAction_->setToolTip(
         QStringLiteral("Replace the matrix by the one on the clipboard, in the form another tool prints"));
     pasteFromAction_->setStatusTip(pasteFromAction_->toolTip());
-    for (const ExportForm& form : ExportForms()) {
-        auto* entry = new QAction(QString::fromUtf8(form.label), this);
-        entry->setObjectName(QStringLiteral("PasteFrom_%1").arg(QString::fromUtf8(form.name)));
-        entry->setToolTip(QString::fromUtf8(form.recognised));
-        entry->setStatusTip(entry->toolTip());
-        connect(entry, &QAction::triggered, this, [this, &form] { PasteFrom_Click(&form); });
-        pasteFromEntries_.push_back(entry);
-    }
+    pasteFromEntries_ = FormEntries(this, "PasteFrom", &ExportForm::recognised,
+                                    [this](const ExportForm& form) { PasteFrom_Click(&form); });
     auto* beforeAnyForm = new QAction(this);
     beforeAnyForm->setSeparator(true);
     pasteFromEntries_.push_back(beforeAnyForm);
