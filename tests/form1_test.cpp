@@ -106,9 +106,10 @@ TEST_F(Form1Test, NothingMovesOnResize) {
 }
 
 // How each command's dialog looks: its caption, heading, size, fields and buttons.
+// Every field measures 73 × 19.
 struct FieldLook {
     const char* name;
-    QRect place;
+    QPoint place;
     const char* preset;
     const char* label;  // the one-letter label on the field's line, or nullptr
 };
@@ -134,9 +135,7 @@ const DialogLook kDialogs[] = {
      "Enter distances:",
      nullptr,
      {203, 106},
-     {{"Text1", {24, 32, 73, 19}, "0", "X:"},
-      {"Text2", {24, 56, 73, 19}, "0", "Y:"},
-      {"Text3", {24, 80, 73, 19}, "0", "Z:"}},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Y:"}, {"Text3", {24, 80}, "0", "Z:"}},
      {112, 40, 81, 25},
      {112, 72, 81, 25},
      false},
@@ -146,9 +145,7 @@ const DialogLook kDialogs[] = {
      "Enter magnitudes:",
      nullptr,
      {203, 106},
-     {{"Text1", {24, 32, 73, 19}, "1", "X:"},
-      {"Text2", {24, 56, 73, 19}, "1", "Y:"},
-      {"Text3", {24, 80, 73, 19}, "1", "Z:"}},
+     {{"Text1", {24, 32}, "1", "X:"}, {"Text2", {24, 56}, "1", "Y:"}, {"Text3", {24, 80}, "1", "Z:"}},
      {112, 40, 81, 25},
      {112, 72, 81, 25},
      false},
@@ -158,9 +155,7 @@ const DialogLook kDialogs[] = {
      "Enter axial degree measures:",
      nullptr,
      {201, 105},
-     {{"Text1", {24, 32, 73, 19}, "0", "X:"},
-      {"Text2", {24, 56, 73, 19}, "0", "Y:"},
-      {"Text3", {24, 80, 73, 19}, "0", "Z:"}},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Y:"}, {"Text3", {24, 80}, "0", "Z:"}},
      {112, 40, 81, 25},
      {112, 72, 81, 25},
      false},
@@ -170,7 +165,7 @@ const DialogLook kDialogs[] = {
      "Enter magnitudes:",
      nullptr,
      {201, 82},
-     {{"Text1", {24, 32, 73, 19}, "0", "X:"}, {"Text2", {24, 56, 73, 19}, "0", "Y:"}},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Y:"}},
      {112, 16, 81, 25},
      {112, 48, 81, 25},
      false},
@@ -180,7 +175,7 @@ const DialogLook kDialogs[] = {
      "Enter magnitudes:",
      nullptr,
      {203, 82},
-     {{"Text1", {24, 32, 73, 19}, "0", "Y:"}, {"Text2", {24, 56, 73, 19}, "0", "Z:"}},
+     {{"Text1", {24, 32}, "0", "Y:"}, {"Text2", {24, 56}, "0", "Z:"}},
      {112, 16, 81, 25},
      {112, 48, 81, 25},
      false},
@@ -190,7 +185,7 @@ const DialogLook kDialogs[] = {
      "Enter magnitudes:",
      nullptr,
      {201, 81},
-     {{"Text1", {24, 32, 73, 19}, "0", "X:"}, {"Text2", {24, 56, 73, 19}, "0", "Z:"}},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Z:"}},
      {112, 16, 81, 25},
      {112, 48, 81, 25},
      false},
@@ -200,10 +195,10 @@ const DialogLook kDialogs[] = {
      "Enter magnitude:",
      "Enter axial vector:",
      {202, 129},
-     {{"Text1", {24, 56, 73, 19}, "1", "X:"},
-      {"Text2", {24, 80, 73, 19}, "0", "Y:"},
-      {"Text3", {24, 104, 73, 19}, "0", "Z:"},
-      {"Text4", {120, 8, 73, 19}, "1", nullptr}},
+     {{"Text1", {24, 56}, "1", "X:"},
+      {"Text2", {24, 80}, "0", "Y:"},
+      {"Text3", {24, 104}, "0", "Z:"},
+      {"Text4", {120, 8}, "1", nullptr}},
      {112, 64, 81, 25},
      {112, 96, 81, 25},
      false},
@@ -213,10 +208,10 @@ const DialogLook kDialogs[] = {
      "Enter rotational value:",
      "Enter axial vector:",
      {201, 129},
-     {{"Text1", {24, 56, 73, 19}, "1", "X:"},
-      {"Text2", {24, 80, 73, 19}, "0", "Y:"},
-      {"Text3", {24, 104, 73, 19}, "0", "Z:"},
-      {"Text4", {120, 8, 73, 19}, "0", nullptr}},
+     {{"Text1", {24, 56}, "1", "X:"},
+      {"Text2", {24, 80}, "0", "Y:"},
+      {"Text3", {24, 104}, "0", "Z:"},
+      {"Text4", {120, 8}, "0", nullptr}},
      {112, 64, 81, 25},
      {112, 96, 81, 25},
      true},
@@ -226,18 +221,18 @@ const DialogLook kDialogs[] = {
      "Enter the matrix values:",
      nullptr,
      {249, 170},
-     {{"Text1", {8, 32, 73, 19}, "1", nullptr},
-      {"Text2", {88, 32, 73, 19}, "0", nullptr},
-      {"Text3", {168, 32, 73, 19}, "0", nullptr},
-      {"Text4", {8, 56, 73, 19}, "0", nullptr},
-      {"Text5", {88, 56, 73, 19}, "1", nullptr},
-      {"Text6", {168, 56, 73, 19}, "0", nullptr},
-      {"Text7", {8, 80, 73, 19}, "0", nullptr},
-      {"Text8", {88, 80, 73, 19}, "0", nullptr},
-      {"Text9", {168, 80, 73, 19}, "1", nullptr},
-      {"Text10", {8, 104, 73, 19}, "0", nullptr},
-      {"Text11", {88, 104, 73, 19}, "0", nullptr},
-      {"Text12", {168, 104, 73, 19}, "0", nullptr}},
+     {{"Text1", {8, 32}, "1", nullptr},
+      {"Text2", {88, 32}, "0", nullptr},
+      {"Text3", {168, 32}, "0", nullptr},
+      {"Text4", {8, 56}, "0", nullptr},
+      {"Text5", {88, 56}, "1", nullptr},
+      {"Text6", {168, 56}, "0", nullptr},
+      {"Text7", {8, 80}, "0", nullptr},
+      {"Text8", {88, 80}, "0", nullptr},
+      {"Text9", {168, 80}, "1", nullptr},
+      {"Text10", {8, 104}, "0", nullptr},
+      {"Text11", {88, 104}, "0", nullptr},
+      {"Text12", {168, 104}, "0", nullptr}},
      {8, 136, 113, 25},
      {128, 136, 113, 25},
      false},
@@ -324,7 +319,7 @@ TEST_P(EveryCommandTest, DialogHasItsCaptionFieldsAndButtons) {
         for (const FieldLook& f : look.fields) {
             auto* field = d.findChild<QLineEdit*>(f.name);
             ASSERT_NE(field, nullptr) << f.name;
-            EXPECT_EQ(field->geometry(), f.place) << f.name;
+            EXPECT_EQ(field->geometry(), QRect(f.place, QSize(73, 19))) << f.name;
             EXPECT_EQ(field->text().toStdString(), f.preset) << f.name;
             EXPECT_TRUE(field->alignment() & Qt::AlignRight);
             if (f.label) {
