@@ -1,7 +1,8 @@
 // The History window's update, next to a bare list widget, in interleaved rounds: after
 // each new step on a full ring every one of the 51 rows changes (the levels move up one).
-// The bare anchor sets the same rows' texts, made beforehand, into a plain QListWidget of
-// the same size. Measured with the repaint that follows (Qt's painting of the visible
+// The bare anchor sets the same rows' texts, made beforehand, into a plain QListWidget with
+// the window list's settings (uniform row sizes, single selection), size, fonts and current
+// row. Measured with the repaint that follows (Qt's painting of the visible
 // rows, most of the time on both sides) and without it (the window's own work).
 #include <QApplication>
 #include <QListWidget>
@@ -63,9 +64,19 @@ int Run(int argc, char** argv) {
     window.showLevels(states[0], histories[0]);
     window.show();
     QApplication::processEvents();
+    // The anchor paints what the window's list paints: the same settings, size, fonts and
+    // current row, so that only the making of the rows differs.
     QListWidget bare;
+    bare.setUniformItemSizes(window.list()->uniformItemSizes());
+    bare.setSelectionMode(window.list()->selectionMode());
     bare.resize(window.list()->size());
     bare.addItems(rows[0]);
+    for (int row = 0; row < bare.count(); ++row) {
+        const QListWidgetItem* shown = window.list()->item(row);
+        for (int role : {int(Qt::FontRole), int(Qt::ForegroundRole)})
+            if (shown->data(role).isValid()) bare.item(row)->setData(role, shown->data(role));
+    }
+    bare.setCurrentRow(window.list()->currentRow());
     bare.show();
     QApplication::processEvents();
 
