@@ -45,8 +45,8 @@ QString LevelName(int level, int levels, const QString& statements, HistoryRow::
     return QStringLiteral("%1 of %2: ").arg(level).arg(levels) + statements + Suffix(mark);
 }
 
-// Bit for bit, so that values differing only in the sign of a zero, which the statements
-// write, make different records.
+// Bit for bit rather than by value: records whose numbers differ only in a zero's sign
+// need not say the same, so they count as different.
 bool SameRecord(const StepRecord& a, const StepRecord& b) {
     return a.kind == b.kind && std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 &&
            std::memcmp(a.matrix.data(), b.matrix.data(), sizeof a.matrix) == 0 && a.form == b.form;
