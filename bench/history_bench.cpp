@@ -53,7 +53,7 @@ QStringList RowTexts(const State& s, const StepHistory& h) {
 constexpr int kStates = 256;
 
 int Run(int argc, char** argv) {
-    int rounds = 31;
+    int rounds = 101;
     for (int k = 1; k + 1 < argc; ++k)
         if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
     // A full ring, then a run of states each one step after the last: each update makes one
