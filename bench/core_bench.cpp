@@ -379,7 +379,7 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     }
     close(fd);
     const std::vector<std::string> compose = {cli, "compose", "--file", path};
-    if (!ReadStatements(text).ok() || bench::RunToExit(compose, {}).status != 0) {
+    if (!ReadStatements(text).ok() || bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0) {
         std::printf("  %s: the text does not read  MISSED\n", what);
         goals.Miss();
         unlink(path);
@@ -388,7 +388,7 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     bool failed = false;
     const auto r = Interleave(
         [&](long n) {
-            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(compose, {}).status != 0;
+            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0;
         },
         [&](long n) {
             for (long k = 0; k < n; ++k) Keep(ReadStatements(text));

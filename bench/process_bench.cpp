@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
             std::vector<std::string> args = {ui, "--check"};
             if (const std::string with = Option(argc, argv, "--dialogs-with"); !with.empty())
                 args.insert(args.end(), {"--dialogs-with", with});
-            if (RunToExit(args, env, true).status != 0) goals.Miss();
+            if (RunToExit(args, env, kestrane::bench::Shown::Everything).status != 0) goals.Miss();
         }
     } else {
         goals.Miss();

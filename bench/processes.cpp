@@ -74,10 +74,14 @@ Finished Wait(pid_t pid, double start) {
     return f;
 }
 
-Finished RunToExit(const std::vector<std::string>& args, const std::vector<std::string>& changes, bool showOutput) {
+Finished RunToExit(const std::vector<std::string>& args, const std::vector<std::string>& changes, Shown shown) {
     const std::vector<std::string> env = Environment(changes);
+    // Spawn sends standard error to /dev/null whenever standard output goes to a descriptor.
+    const int null = shown == Shown::Nothing ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
     const double start = Monotonic();
-    return Wait(Spawn(args, env, showOutput ? 1 : -1), start);
+    const Finished f = Wait(Spawn(args, env, shown == Shown::Everything ? 1 : null), start);
+    if (null >= 0) close(null);
+    return f;
 }
 
 std::string Output(const std::vector<std::string>& args, const std::vector<std::string>& changes) {

@@ -31,9 +31,12 @@ struct Finished {
 // Waits for `pid`, started at `start`, and reads what the kernel says of it.
 Finished Wait(pid_t pid, double start);
 
-// Runs a program to its exit; its output is thrown away, or goes to this one's.
+// What of a program's output reaches this one's.
+enum class Shown { Errors, Everything, Nothing };
+
+// Runs a program to its exit.
 Finished RunToExit(const std::vector<std::string>& args, const std::vector<std::string>& changes,
-                   bool showOutput = false);
+                   Shown shown = Shown::Errors);
 
 // What a command prints on standard output.
 std::string Output(const std::vector<std::string>& args, const std::vector<std::string>& changes);
