@@ -323,10 +323,12 @@ int main(int argc, char** argv) {
     if (!counter.note().empty()) std::printf("instruction counts: %s\n", counter.note().c_str());
     Goals goals;
     StartUp(goals, w, "offscreen", {"QT_QPA_PLATFORM=offscreen"}, rounds);
-    if (counter.works())
+    if (counter.works()) {
         Instructions(goals, counter, w, "offscreen", {"QT_QPA_PLATFORM=offscreen"}, countRounds);
-    else
+    } else {
+        std::printf("  %-52s not counted  MISSED\n", "instructions to the first idle");
         goals.Miss();
+    }
     ColdStart(goals, w, rounds);
     const Xvfb x = StartXvfb();
     if (x.pid > 0) {
