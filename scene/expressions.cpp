@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hidden_characters.h"
 #include "scene/functions.h"
 #include "scene/named_transforms.h"
 #include "scene/reader.h"
@@ -246,7 +247,7 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
 }
 
 bool Reader::UnreadableName(const Token& word, const NameValue& n) {
-    return Fail(word.at, Quoted(word.text) + " cannot be used: " + Shown(names_.ReasonOf(n)));
+    return Fail(word.at, Quoted(word.text) + " cannot be used: " + VisibleText(names_.ReasonOf(n)));
 }
 
 // A built-in value, a declared name, or a function's call.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/state.h"
+#include "scene/messages.h"
 #include "scene/names.h"
 #include "scene/statement_reader.h"
 #include "scene/tokens.h"
@@ -74,7 +75,7 @@ class Reader {
 
     Lexer lexer_;
     Token token_;
-    std::optional<StatementError> error_;
+    std::optional<TextError> error_;
     int depth_ = 0;
     double clock_ = 0;
     Names& names_;

@@ -1,13 +1,14 @@
 #include "scene/scan.h"
 
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "base/characters.h"
+#include "base/line_ends.h"
 #include "engine/composition.h"
 #include "scene/named_transforms.h"
 #include "scene/statement_writer.h"
@@ -29,25 +30,19 @@ struct Token {
     bool IsWord(std::string_view w) const { return kind == Kind::Word && word == w; }
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsWordByte(char c) { return IsWordStart(c) || IsDigit(c); }
-
 constexpr std::string_view kPunctuation = "{}()[]<>,;.+-*/=!?:&|^%";
 
 // The file's tokens one at a time. Copying a cursor is a cheap look ahead.
 class Cursor {
   public:
-    explicit Cursor(std::string_view text) : text_(text) {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = lineStart_ = 3;
-    }
+    explicit Cursor(std::string_view text) : text_(text) { i_ = lines_.start = ByteOrderMarkLength(text_); }
 
     Token Next() {
         SkipBlanksAndComments();
         Token t;
         t.begin = i_;
-        t.line = line_;
-        t.column = Column();
+        t.line = lines_.line;
+        t.column = lines_.ColumnOf(i_);
         if (i_ == text_.size()) {
             t.end = i_;
             return t;
@@ -65,7 +60,7 @@ class Cursor {
             t.kind = Kind::String;
         } else if (c == '#') {
             ++i_;
-            while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t')) ++i_;
+            while (i_ < text_.size() && IsSpaceOrTab(text_[i_])) ++i_;
             const std::size_t name = i_;
             SkipWord();
             t.kind = i_ > name ? Kind::Directive : Kind::Other;
@@ -82,33 +77,21 @@ class Cursor {
     Token Peek() const { return Cursor(*this).Next(); }
 
   private:
-    int Column() const {
-        const std::size_t column = i_ - lineStart_ + 1;
-        return column < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(column) : INT_MAX;
-    }
-
-    // One byte, counting line ends: LF, CR, and CRLF as one.
-    void Step() {
-        const char c = text_[i_++];
-        if (c == '\n' || (c == '\r' && (i_ == text_.size() || text_[i_] != '\n'))) {
-            if (line_ < INT_MAX) ++line_;
-            lineStart_ = i_;
-        }
-    }
+    void Step() { lines_.Pass(text_, i_++); }
 
     bool At(std::string_view s) const { return text_.substr(i_, s.size()) == s; }
 
     void SkipBlanksAndComments() {
         while (i_ < text_.size()) {
             const char c = text_[i_];
-            if (c == ' ' || c == '\t') {
+            if (IsSpaceOrTab(c)) {
                 ++i_;
-            } else if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            } else if (IsBlank(c)) {
                 Step();
             } else if (c != '/') {
                 return;
             } else if (At("//")) {
-                while (i_ < text_.size() && text_[i_] != '\n' && text_[i_] != '\r') ++i_;
+                while (i_ < text_.size() && !IsLineEndByte(text_[i_])) ++i_;
             } else if (At("/*")) {
                 // Comments nest; one left open runs to the end of the file.
                 i_ += 2;
@@ -157,8 +140,7 @@ class Cursor {
 
     std::string_view text_;
     std::size_t i_ = 0;
-    int line_ = 1;
-    std::size_t lineStart_ = 0;
+    LineCounter lines_;
 };
 
 constexpr std::array<std::string_view, 4> kVectorStatements = {"translate", "rotate", "scale", "matrix"};
@@ -246,12 +228,8 @@ class Scanner {
         const StatementReading reading = session_.Read(record.text, first.line, first.column);
         if (reading.ok()) {
             // As `compose` gives it: the step composed onto the identity.
-            State s;
-            SetIdentity(s);
-            s.StepMatrix = reading.step;
-            MatrixMultiply(s);
-            record.matrix = s.CurrentMatrix;
-            record.statements = StatementText(s.CurrentMatrix);
+            record.matrix = ComposeOntoIdentity(reading.step);
+            record.statements = StatementText(*record.matrix);
         } else {
             record.error = reading.error;
         }

@@ -120,7 +120,7 @@ StatementReading Reader::Read() {
 }
 
 bool Reader::Fail(Position at, std::string message) {
-    error_ = StatementError{at.line, at.column, std::move(message)};
+    error_ = TextError{at, std::move(message)};
     return false;
 }
 
@@ -456,10 +456,6 @@ StatementReading SceneSession::Read(std::string_view piece, int firstLine, int f
 
 void SceneSession::Unreadable(std::string_view name, std::string reason) {
     names_->DeclareUnreadable(name, std::move(reason));
-}
-
-std::string ErrorText(const StatementError& error) {
-    return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
 }
 
 }  // namespace kestrane

@@ -23,13 +23,13 @@ FormReading Read(const char* name, std::string_view text) {
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr) {
         FormReading none;
-        none.error = FormError{0, 0, std::string("no form ") + name};
+        none.error = TextError{{0, 0}, std::string("no form ") + name};
         return none;
     }
     return form->read(text);
 }
 
-std::string Describe(const FormReading& reading) { return reading.ok() ? "read" : FormErrorText(*reading.error); }
+std::string Describe(const FormReading& reading) { return reading.ok() ? "read" : ErrorText(*reading.error); }
 
 // Bit for bit, but -0 and 0 alike: every writer writes -0 as 0.
 void ExpectSameMatrix(const Matrix& got, const Matrix& want, const std::string& context) {

@@ -197,14 +197,14 @@ class TreeBuilder {
 // A JSON text parsed into values, with offsets into the text as the user wrote it.
 struct JsonText {
     std::vector<JsonValue> values;  // values[0] is the whole text's value
-    std::optional<FormError> error;
+    std::optional<TextError> error;
     std::string_view original;
     std::size_t shift = 0;  // bytes put before the original text
 
-    FormError ErrorAtValue(std::size_t index, std::string message) const {
+    TextError ErrorAtValue(std::size_t index, std::string message) const {
         return ErrorAtOffset(values[index].offset, std::move(message));
     }
-    FormError ErrorAtOffset(std::size_t offset, std::string message) const {
+    TextError ErrorAtOffset(std::size_t offset, std::string message) const {
         return ErrorAt(original, offset >= shift ? offset - shift : 0, std::move(message));
     }
     std::size_t Find(std::size_t object, std::string_view key) const {
@@ -247,7 +247,7 @@ JsonText ParseJson(std::string_view text) {
 
 // The `count` numbers of the array at `index`, named `name` in messages.
 bool ReadNumbers(const JsonText& json, std::size_t index, std::size_t count, std::string_view name, double* values,
-                 std::size_t* offsets, std::optional<FormError>& error) {
+                 std::size_t* offsets, std::optional<TextError>& error) {
     const JsonValue& array = json.values[index];
     const std::string quoted = std::string("\"").append(name) + "\"";
     if (array.kind != JsonValue::Kind::Array) {
@@ -282,7 +282,7 @@ FormReading ColumnMajor(const JsonText& json, std::size_t index, std::string_vie
     return reading;
 }
 
-FormReading WithError(FormError error) {
+FormReading WithError(TextError error) {
     FormReading reading;
     reading.error = std::move(error);
     return reading;
