@@ -7,6 +7,7 @@
 #include "scene/functions.h"
 #include "scene/named_transforms.h"
 #include "scene/reader.h"
+#include "scene/vocabulary.h"
 
 namespace kestrane::scene {
 
@@ -254,25 +255,27 @@ bool Reader::UnreadableName(const Token& word, const NameValue& n) {
 bool Reader::Word(Value& v) {
     const Token word = token_;
     const std::string_view w = word.text;
-    if (w.size() == 1 && w[0] >= 'x' && w[0] <= 'z') {
-        v.size = 3;
-        v.v[w[0] - 'x'] = 1;
-        return Advance();
-    }
-    if (w == "pi") {
-        v.v[0] = kPi;
-        return Advance();
-    }
-    if (w == "clock") {
-        v.v[0] = clock_;
-        return Advance();
-    }
-    if (w == "true" || w == "yes" || w == "on") {
-        v.v[0] = 1;
-        return Advance();
-    }
-    if (w == "false" || w == "no" || w == "off") {
-        v.v[0] = 0;
+    if (const std::optional<BuiltIn> builtIn = FindBuiltIn(w)) {
+        switch (*builtIn) {
+            case BuiltIn::X:
+            case BuiltIn::Y:
+            case BuiltIn::Z:
+                v.size = 3;
+                v.v[static_cast<int>(*builtIn) - static_cast<int>(BuiltIn::X)] = 1;
+                break;
+            case BuiltIn::Pi:
+                v.v[0] = kPi;
+                break;
+            case BuiltIn::Clock:
+                v.v[0] = clock_;
+                break;
+            case BuiltIn::True:
+                v.v[0] = 1;
+                break;
+            case BuiltIn::False:
+                v.v[0] = 0;
+                break;
+        }
         return Advance();
     }
     if (const NameValue* n = names_.Find(w)) {

@@ -86,7 +86,4 @@ class Reader {
 // such a token starts the next component.
 bool StartsExpression(const Token& t);
 
-// A statement's keyword.
-bool IsStatementWord(std::string_view w);
-
 }  // namespace kestrane::scene

@@ -1,6 +1,5 @@
 #include "scene/scan.h"
 
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "scene/named_transforms.h"
 #include "scene/scan_cursor.h"
 #include "scene/statement_writer.h"
+#include "scene/vocabulary.h"
 
 namespace kestrane {
 
@@ -20,17 +20,16 @@ using scene::ScanCursor;
 using scene::ScanKind;
 using scene::ScanToken;
 
-constexpr std::array<std::string_view, 4> kVectorStatements = {"translate", "rotate", "scale", "matrix"};
-// Directives that open a section closed by #end.
-constexpr std::array<std::string_view, 7> kOpeningDirectives = {"if",  "ifdef", "ifndef", "while",
-                                                                "for", "macro", "switch"};
-// Words whose value in a declaration is never a float, a vector or a transform.
-constexpr std::array<std::string_view, 6> kOpaqueValues = {"function",   "array", "spline",
-                                                           "dictionary", "color", "colour"};
+// Whether a directive (its name without '#') opens a section that #end closes.
+bool OpensSection(std::string_view directive) {
+    const scene::DirectiveWord* d = scene::FindDirective(directive);
+    return d != nullptr && d->opensSection;
+}
 
-template <std::size_t N>
-bool OneOf(std::string_view word, const std::array<std::string_view, N>& words) {
-    for (std::string_view w : words)
+// Whether a declaration's value that starts with the word is never a float, a vector or a
+// transform.
+bool IsOpaqueValue(std::string_view word) {
+    for (std::string_view w : {"function", "array", "spline", "dictionary", "color", "colour"})
         if (w == word) return true;
     return false;
 }
@@ -64,7 +63,7 @@ class Scanner {
     // Whether `t`, with `after` just past it, starts a transformation statement.
     bool StartsStatement(const ScanToken& t, const ScanCursor& after) const {
         if (t.kind != ScanKind::Word) return false;
-        if (OneOf(t.word, kVectorStatements)) return true;
+        if (scene::TakesExpression(t.word)) return true;
         if (t.word == "transform") {
             const ScanToken next = after.Peek();
             return next.Is('{') || next.kind == ScanKind::Word;
@@ -85,7 +84,7 @@ class Scanner {
             const ScanToken next = cursor_.Next();
             return next.Is('{') ? Block(next) : next.end;
         }
-        if (OneOf(first.word, kVectorStatements)) return Expression(first.end);
+        if (scene::TakesExpression(first.word)) return Expression(first.end);
         if (cursor_.Peek().Is('(')) return Balanced(cursor_.Next());
         return first.end;  // a declared transform's name
     }
@@ -193,7 +192,7 @@ class Scanner {
             if (!sections_.empty()) sections_.pop_back();
             return;
         }
-        if (!OneOf(t.word, kOpeningDirectives)) return;
+        if (!OpensSection(t.word)) return;
         if (Repeats(t.word) && !InRepeatedSection()) NamesSetWithin(t);
         sections_.push_back(t.word);
         if (t.word == "for" && cursor_.Peek().Is('(')) {
@@ -241,7 +240,7 @@ class Scanner {
             const ScanToken t = ahead.Next();
             if (t.kind == ScanKind::End) break;
             if (t.kind != ScanKind::Directive) continue;
-            if (OneOf(t.word, kOpeningDirectives)) {
+            if (OpensSection(t.word)) {
                 ++depth;
             } else if (t.word == "end") {
                 --depth;
@@ -274,7 +273,7 @@ class Scanner {
         const ScanToken value = ahead.Next();
         bool transform = false;
         std::size_t end = 0;
-        if (StartsStatement(value, ahead) && !OneOf(value.word, kVectorStatements)) {
+        if (StartsStatement(value, ahead) && !scene::TakesExpression(value.word)) {
             // A transform: listed as a run of its own before the name is read, unless it
             // is another declared transform's name.
             const bool alias = transforms_.find(value.word) != transforms_.end();
@@ -305,7 +304,7 @@ class Scanner {
         if (value.kind == ScanKind::String) return "a string";
         if (value.kind != ScanKind::Word) return {};
         if (after.Peek().Is('{')) return "'" + std::string(value.word) + " { … }'";
-        if (OneOf(value.word, kOpaqueValues)) return "'" + std::string(value.word) + "'";
+        if (IsOpaqueValue(value.word)) return "'" + std::string(value.word) + "'";
         return {};
     }
 

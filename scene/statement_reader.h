@@ -13,8 +13,8 @@
 // ray tracer mixes them, .x .y .z .u .v, the ray tracer's functions, pi, clock, x, y, z,
 // true/yes/on, false/no/off. Comments are // to the line's end and /* … */, nesting; LF,
 // CR and CRLF end a line; a UTF-8 byte-order mark at the start is skipped. The pieces of
-// the language live in scene/: tokens, values, functions, names, named_transforms,
-// expressions and statements.
+// the language live in scene/: vocabulary, tokens, values, functions, names,
+// named_transforms, expressions and statements; statement_reader.cpp holds the entry points.
 
 #include <memory>
 #include <optional>

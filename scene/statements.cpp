@@ -1,6 +1,5 @@
-// Statements, blocks, declarations and directives; the reader's public face.
+// The reader's statements: blocks, declarations and directives.
 #include <cmath>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,89 +9,9 @@
 #include "engine/invert.h"
 #include "scene/named_transforms.h"
 #include "scene/reader.h"
+#include "scene/vocabulary.h"
 
 namespace kestrane::scene {
-
-namespace {
-
-// Words of a scene file that are not transformations, and what they are.
-struct Construct {
-    std::string_view word;
-    const char* what;
-};
-constexpr Construct kConstructs[] = {
-    {"sphere", "objects"},
-    {"box", "objects"},
-    {"cylinder", "objects"},
-    {"cone", "objects"},
-    {"torus", "objects"},
-    {"plane", "objects"},
-    {"disc", "objects"},
-    {"polygon", "objects"},
-    {"triangle", "objects"},
-    {"smooth_triangle", "objects"},
-    {"mesh", "objects"},
-    {"mesh2", "objects"},
-    {"blob", "objects"},
-    {"lathe", "objects"},
-    {"sor", "objects"},
-    {"prism", "objects"},
-    {"text", "objects"},
-    {"height_field", "objects"},
-    {"isosurface", "objects"},
-    {"parametric", "objects"},
-    {"superellipsoid", "objects"},
-    {"sphere_sweep", "objects"},
-    {"bicubic_patch", "objects"},
-    {"julia_fractal", "objects"},
-    {"object", "objects"},
-    {"union", "objects"},
-    {"difference", "objects"},
-    {"intersection", "objects"},
-    {"merge", "objects"},
-    {"light_source", "light sources"},
-    {"camera", "cameras"},
-    {"texture", "textures"},
-    {"pigment", "pigments"},
-    {"finish", "finishes"},
-    {"normal", "normals"},
-    {"material", "materials"},
-    {"interior", "interiors"},
-    {"media", "media"},
-    {"background", "backgrounds"},
-    {"fog", "fogs"},
-    {"sky_sphere", "sky spheres"},
-    {"global_settings", "global settings"},
-};
-
-// Directives that stay unread, and what to give in their place.
-struct Unread {
-    std::string_view directive;
-    const char* message;
-};
-constexpr Unread kUnreadDirectives[] = {
-    {"#while", "loops are not read: give the values they compute"},
-    {"#for", "loops are not read: give the values they compute"},
-    {"#if", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#ifdef", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#ifndef", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#else", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#elseif", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#switch", "conditionals are not read: keep the statements of the case you mean"},
-    {"#case", "conditionals are not read: keep the statements of the case you mean"},
-    {"#range", "conditionals are not read: keep the statements of the case you mean"},
-    {"#break", "conditionals are not read: keep the statements of the case you mean"},
-    {"#end", "ends a loop, a conditional or a macro, which are not read"},
-    {"#macro", "definitions are not read: give the transformation the macro makes"},
-};
-
-constexpr std::string_view kBuiltInIncludes[] = {"transforms.inc", "math.inc", "functions.inc"};
-
-}  // namespace
-
-bool IsStatementWord(std::string_view w) {
-    return w == "translate" || w == "scale" || w == "rotate" || w == "matrix" || w == "transform" || w == "inverse";
-}
 
 // One open `transform { }` block: what it has composed so far, and the name it declares
 // when it is a declaration's value.
@@ -280,10 +199,9 @@ bool Reader::TransformExpected() {
 }
 
 bool Reader::WordIsNotAStatement(const Token& word) {
-    for (const Construct& c : kConstructs)
-        if (c.word == word.text)
-            return Fail(word.at, Quoted(word.text) + ": " + c.what +
-                                     " are not read; give only the transformation statements they hold");
+    if (const char* what = ConstructOf(word.text))
+        return Fail(word.at, Quoted(word.text) + ": " + what +
+                                 " are not read; give only the transformation statements they hold");
     if (const NameValue* n = names_.Find(word.text))
         return Fail(word.at, Quoted(word.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
                                  ", not a transform");
@@ -361,13 +279,8 @@ bool Reader::Directive(OpenDeclaration& open) {
     const Token d = token_;
     if (d.text == "#declare" || d.text == "#local") return Declaration(open);
     if (d.text == "#include") return Include();
-    for (const Unread& u : kUnreadDirectives)
-        if (u.directive == d.text) return Fail(d.at, std::string("'").append(d.text) + "' " + u.message);
-    static constexpr std::string_view kOthers[] = {"#undef",   "#version", "#default", "#debug",
-                                                   "#warning", "#error",   "#fopen",   "#fclose",
-                                                   "#read",    "#write",   "#render",  "#statistics"};
-    for (std::string_view other : kOthers)
-        if (other == d.text) return Fail(d.at, std::string("'").append(d.text) + "' directives are not read");
+    if (const DirectiveWord* known = FindDirective(d.text.substr(1)); known != nullptr && known->unread != nullptr)
+        return Fail(d.at, std::string("'").append(d.text) + "' " + known->unread);
     return Fail(d.at, "unknown directive " + Quoted(d.text));
 }
 
@@ -421,41 +334,10 @@ bool Reader::Include() {
     if (token_.kind != Kind::String)
         return Fail(token_.at, "expected a file name in quotes after '#include', found " + Describe(token_));
     const std::string_view file = token_.text.substr(1, token_.text.size() - 2);
-    for (std::string_view builtIn : kBuiltInIncludes)
-        if (file == builtIn) return Advance();
+    if (IsBuiltInInclude(file)) return Advance();
     return Fail(directive.at, "'#include' of " + Quoted(file) +
                                   ": the file's contents are not read (transforms.inc, math.inc and functions.inc "
                                   "are built in)");
 }
 
 }  // namespace kestrane::scene
-
-namespace kestrane {
-
-StatementReading ReadStatements(std::string_view text) { return ReadStatements(text, ReadOptions{}); }
-
-StatementReading ReadStatements(std::string_view text, const ReadOptions& options) {
-    scene::Names names;
-    // The reader holds a State for the engine's products: on the heap, not the caller's stack.
-    auto reader = std::make_unique<scene::Reader>(text, options, names);
-    return reader->Read();
-}
-
-SceneSession::SceneSession(ReadOptions options) : options_(options), names_(std::make_unique<scene::Names>()) {}
-SceneSession::~SceneSession() = default;
-SceneSession::SceneSession(SceneSession&&) noexcept = default;
-SceneSession& SceneSession::operator=(SceneSession&&) noexcept = default;
-
-StatementReading SceneSession::Read(std::string_view piece, int firstLine, int firstColumn) {
-    ReadOptions options = options_;
-    options.firstLine = firstLine;
-    options.firstColumn = firstColumn;
-    auto reader = std::make_unique<scene::Reader>(piece, options, *names_);
-    return reader->Read();
-}
-
-void SceneSession::Unreadable(std::string_view name, std::string reason) {
-    names_->DeclareUnreadable(name, std::move(reason));
-}
-
-}  // namespace kestrane
