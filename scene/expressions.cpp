@@ -129,7 +129,8 @@ bool Reader::Components(Value& v) {
         if (c == "x" || c == "u") k = 0;
         if (c == "y" || c == "v") k = 1;
         if (c == "z") k = 2;
-        if (k < 0) return Fail(token_.at, "unknown component " + Quoted(c) + "; a component is .x, .y, .z, .u or .v");
+        if (k < 0)
+            return Fail(token_.at, "unknown component " + QuotedPiece(c) + "; a component is .x, .y, .z, .u or .v");
         if (!v.vector()) return Fail(dot.at, "'." + std::string(c) + "' of a float; a component is a vector's");
         if (k >= v.size) return Fail(dot.at, "'.z' of a vector of two components");
         v.v[0] = v.v[k];
@@ -218,7 +219,7 @@ bool Reader::Arguments(std::vector<Value>& arguments, int most) {
 bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     if (!Advance()) return false;
     if (token_.kind != Kind::LeftParen)
-        return Fail(token_.at, "expected '(' after " + Quoted(name.text) + ", found " + Describe(token_));
+        return Fail(token_.at, "expected '(' after " + QuotedPiece(name.text) + ", found " + Describe(token_));
     const bool variadic = f.kinds == "f+";
     const int needed = variadic ? 2 : static_cast<int>(f.kinds.size());
     std::vector<Value> arguments;
@@ -233,7 +234,7 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
         }
     }
     if (count < needed) {
-        return Fail(name.at, Quoted(name.text) + " takes " +
+        return Fail(name.at, QuotedPiece(name.text) + " takes " +
                                  (variadic ? "two or more arguments"
                                            : std::to_string(needed) + (needed == 1 ? " argument" : " arguments")) +
                                  "; this call gives " + std::to_string(count));
@@ -242,13 +243,13 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     result.at = name.at;
     std::string why;
     if (!f.apply(arguments.data(), count, result, scratch_, why)) return Fail(name.at, why);
-    if (!IsFiniteValue(result)) return Fail(name.at, Quoted(name.text) + " gives a number that is not finite");
+    if (!IsFiniteValue(result)) return Fail(name.at, QuotedPiece(name.text) + " gives a number that is not finite");
     v = result;
     return true;
 }
 
 bool Reader::UnreadableName(const Token& word, const NameValue& n) {
-    return Fail(word.at, Quoted(word.text) + " cannot be used: " + VisibleText(names_.ReasonOf(n)));
+    return Fail(word.at, QuotedPiece(word.text) + " cannot be used: " + VisibleText(names_.ReasonOf(n)));
 }
 
 // A built-in value, a declared name, or a function's call.
@@ -286,16 +287,17 @@ bool Reader::Word(Value& v) {
                 v.at = word.at;
                 return Advance();
             case Declared::Transform:
-                return Fail(word.at, Quoted(w) + " is a declared transform, not a float or a vector");
+                return Fail(word.at, QuotedPiece(w) + " is a declared transform, not a float or a vector");
             case Declared::Unreadable:
                 return UnreadableName(word, *n);
         }
     }
     if (const Function* f = FindFunction(w)) return FunctionCall(word, *f, v);
-    if (IsStatementWord(w)) return Fail(word.at, "unknown word " + Quoted(w) + " in an expression: it is a statement");
+    if (IsStatementWord(w))
+        return Fail(word.at, "unknown word " + QuotedPiece(w) + " in an expression: it is a statement");
     if (FindNamedTransform(w) != nullptr)
-        return Fail(word.at, Quoted(w) + " is a transformation; it stands as a statement, not in an expression");
-    return Fail(word.at, "unknown name " + Quoted(w) + ": declare it first (#declare " + NameText(w) + " = …)");
+        return Fail(word.at, QuotedPiece(w) + " is a transformation; it stands as a statement, not in an expression");
+    return Fail(word.at, "unknown name " + QuotedPiece(w) + ": declare it first (#declare " + NameText(w) + " = …)");
 }
 
 }  // namespace kestrane::scene

@@ -20,7 +20,7 @@ std::string UnknownByte(unsigned char byte) {
 
 }  // namespace
 
-std::string Quoted(std::string_view text) {
+std::string QuotedPiece(std::string_view text) {
     std::string quoted = "'";
     for (std::size_t k = 0; k < text.size() && k < kQuotedBytes; ++k) {
         const auto byte = static_cast<unsigned char>(text[k]);
@@ -38,7 +38,7 @@ std::string Quoted(std::string_view text) {
 
 std::string UnknownCharacter(std::string_view rest) {
     const auto lead = static_cast<unsigned char>(rest[0]);
-    if (lead >= 0x20 && lead < 0x7F) return "unknown character " + Quoted(rest.substr(0, 1));
+    if (lead >= 0x20 && lead < 0x7F) return "unknown character " + QuotedPiece(rest.substr(0, 1));
     if (lead < 0x80) return UnknownByte(lead);
     char32_t code = 0;
     const std::size_t length = DecodeUtf8(rest, code);

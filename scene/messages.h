@@ -10,7 +10,7 @@ namespace kestrane::scene {
 
 // A piece of the text in quotes, cut short when long, with bytes outside printable ASCII
 // written as \xNN so that a message never carries a broken character or a NUL.
-std::string Quoted(std::string_view text);
+std::string QuotedPiece(std::string_view text);
 
 // How a character the language does not use is named: printable ASCII as itself, a
 // visible character by its code point and itself, a hidden one (base/hidden_characters.h)

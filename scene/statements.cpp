@@ -189,23 +189,23 @@ bool Reader::TransformExpected() {
     const Token& t = token_;
     if (t.kind == Kind::Word) {
         if (const NameValue* n = names_.Find(t.text))
-            return Fail(t.at, Quoted(t.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
-                                  ", not a transform");
+            return Fail(t.at, QuotedPiece(t.text) + " is a declared " +
+                                  (n->kind == Declared::Float ? "float" : "vector") + ", not a transform");
         if (ReservedMeaning(t.text) == nullptr)
-            return Fail(
-                t.at, "unknown name " + Quoted(t.text) + ": declare it first (#declare " + NameText(t.text) + " = …)");
+            return Fail(t.at, "unknown name " + QuotedPiece(t.text) + ": declare it first (#declare " +
+                                  NameText(t.text) + " = …)");
     }
     return Fail(t.at, "expected '{' after 'transform', found " + Describe(t));
 }
 
 bool Reader::WordIsNotAStatement(const Token& word) {
     if (const char* what = ConstructOf(word.text))
-        return Fail(word.at, Quoted(word.text) + ": " + what +
+        return Fail(word.at, QuotedPiece(word.text) + ": " + what +
                                  " are not read; give only the transformation statements they hold");
     if (const NameValue* n = names_.Find(word.text))
-        return Fail(word.at, Quoted(word.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
-                                 ", not a transform");
-    return Fail(word.at, "unknown statement " + Quoted(word.text) +
+        return Fail(word.at, QuotedPiece(word.text) + " is a declared " +
+                                 (n->kind == Declared::Float ? "float" : "vector") + ", not a transform");
+    return Fail(word.at, "unknown statement " + QuotedPiece(word.text) +
                              "; a statement is translate, scale, rotate, matrix, transform or a declared transform");
 }
 
@@ -230,10 +230,10 @@ bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
     const Token name = token_;
     if (!Advance()) return false;
     if (token_.kind != Kind::LeftParen)
-        return Fail(token_.at, "expected '(' after " + Quoted(t.name) + ", found " + Describe(token_));
+        return Fail(token_.at, "expected '(' after " + QuotedPiece(t.name) + ", found " + Describe(token_));
     std::vector<Value> arguments;
     if (!Arguments(arguments, -1)) return false;
-    const std::string called = Quoted(t.name) + " " + std::string(t.arguments);
+    const std::string called = QuotedPiece(t.name) + " " + std::string(t.arguments);
     if (arguments.size() != t.kinds.size()) {
         return Fail(name.at, called + " takes " + std::to_string(t.kinds.size()) + " arguments; this call gives " +
                                  std::to_string(arguments.size()));
@@ -246,7 +246,7 @@ bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
         }
     }
     std::string why;
-    if (!t.build(arguments.data(), step, scratch_, why)) return Fail(name.at, Quoted(t.name) + ": " + why);
+    if (!t.build(arguments.data(), step, scratch_, why)) return Fail(name.at, QuotedPiece(t.name) + ": " + why);
     return true;
 }
 
@@ -281,7 +281,7 @@ bool Reader::Directive(OpenDeclaration& open) {
     if (d.text == "#include") return Include();
     if (const DirectiveWord* known = FindDirective(d.text.substr(1)); known != nullptr && known->unread != nullptr)
         return Fail(d.at, std::string("'").append(d.text) + "' " + known->unread);
-    return Fail(d.at, "unknown directive " + Quoted(d.text));
+    return Fail(d.at, "unknown directive " + QuotedPiece(d.text));
 }
 
 // #declare NAME = VALUE [;], VALUE a float or vector expression or a transform. A block's
@@ -291,14 +291,14 @@ bool Reader::Declaration(OpenDeclaration& open) {
     if (!Advance()) return false;
     const Token name = token_;
     if (name.kind != Kind::Word)
-        return Fail(name.at, "expected a name after " + Quoted(directive.text) + ", found " + Describe(name));
+        return Fail(name.at, "expected a name after " + QuotedPiece(directive.text) + ", found " + Describe(name));
     if (const char* meaning = ReservedMeaning(name.text))
-        return Fail(name.at, Quoted(name.text) + " is " + meaning + " and cannot be declared");
+        return Fail(name.at, QuotedPiece(name.text) + " is " + meaning + " and cannot be declared");
     if (!Advance()) return false;
     if (token_.kind != Kind::Equals) {
         return Fail(token_.at, "expected '=' after " +
-                                   Quoted(std::string(directive.text) + " " + std::string(name.text)) + ", found " +
-                                   Describe(token_));
+                                   QuotedPiece(std::string(directive.text) + " " + std::string(name.text)) +
+                                   ", found " + Describe(token_));
     }
     if (!Advance()) return false;
     if (token_.kind == Kind::Word) {
@@ -335,7 +335,7 @@ bool Reader::Include() {
         return Fail(token_.at, "expected a file name in quotes after '#include', found " + Describe(token_));
     const std::string_view file = token_.text.substr(1, token_.text.size() - 2);
     if (IsBuiltInInclude(file)) return Advance();
-    return Fail(directive.at, "'#include' of " + Quoted(file) +
+    return Fail(directive.at, "'#include' of " + QuotedPiece(file) +
                                   ": the file's contents are not read (transforms.inc, math.inc and functions.inc "
                                   "are built in)");
 }

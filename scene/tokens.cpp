@@ -70,7 +70,7 @@ bool WordByte(char c) { return kBytes.word[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-std::string Describe(const Token& t) { return t.kind == Kind::End ? "the end of the text" : Quoted(t.text); }
+std::string Describe(const Token& t) { return t.kind == Kind::End ? "the end of the text" : QuotedPiece(t.text); }
 
 Lexer::Lexer(std::string_view text, int firstLine, int firstColumn)
     : text_(text),
@@ -193,8 +193,9 @@ bool Lexer::ReadNumber(Token& token, std::optional<TextError>& error) {
         std::size_t k = i_ + 1;
         if (k < text_.size() && (text_[k] == '+' || text_[k] == '-')) ++k;
         if (k == text_.size() || !IsDigit(text_[k])) {
-            return Fail(error, token.at,
-                        "the number " + Quoted(text_.substr(start, k - start)) + " has an exponent without digits");
+            return Fail(
+                error, token.at,
+                "the number " + QuotedPiece(text_.substr(start, k - start)) + " has an exponent without digits");
         }
         while (k < text_.size() && IsDigit(text_[k])) ++k;
         i_ = k;
@@ -209,8 +210,8 @@ bool Lexer::ReadNumber(Token& token, std::optional<TextError>& error) {
     }
     const DecimalReading read = ReadDecimal(token.text, {.tinyIsZero = true});
     if (read.status == DecimalStatus::TooLarge)
-        return Fail(error, token.at, "the number " + Quoted(token.text) + " is too large for a double");
-    if (!read.ok()) return Fail(error, token.at, "the number " + Quoted(token.text) + " cannot be read");
+        return Fail(error, token.at, "the number " + QuotedPiece(token.text) + " is too large for a double");
+    if (!read.ok()) return Fail(error, token.at, "the number " + QuotedPiece(token.text) + " cannot be read");
     token.number = read.value;
     return true;
 }
