@@ -36,12 +36,16 @@ bool StartsExpression(const Token& t) {
     }
 }
 
+// vector-expression: expression
+// A float or a 2-component vector, promoted to three components.
 bool Reader::VectorExpression(Value& v) {
     if (!Expression(v)) return false;
     Promote(v, 3);
     return true;
 }
 
+// float-expression: expression
+// Of one component.
 bool Reader::FloatExpression(double& x) {
     Value v;
     if (!Expression(v)) return false;
@@ -61,8 +65,9 @@ bool Reader::Finite(const Value& v, Position at, const char* what) {
     return true;
 }
 
-// Terms joined by + and -, from the left. A float with a vector stands for a vector of
-// equal components; a 2-component vector with a 3-component one gains z = 0.
+// expression: term (('+' | '-') term)*
+// From the left. A float with a vector stands for a vector of equal components; a
+// 2-component vector with a 3-component one gains z = 0.
 bool Reader::Expression(Value& left) {
     if (!Term(left)) return false;
     while (token_.kind == Kind::Plus || token_.kind == Kind::Minus) {
@@ -80,7 +85,8 @@ bool Reader::Expression(Value& left) {
     return true;
 }
 
-// Factors joined by * and /, from the left; of two vectors, component by component.
+// term: unary (('*' | '/') unary)*
+// From the left; of two vectors, component by component.
 bool Reader::Term(Value& left) {
     if (!Unary(left)) return false;
     while (token_.kind == Kind::Star || token_.kind == Kind::Slash) {
@@ -104,7 +110,7 @@ bool Reader::Term(Value& left) {
     return true;
 }
 
-// Unary + and -, then a primary with its components taken.
+// unary: ('+' | '-') unary | primary components
 bool Reader::Unary(Value& v) {
     if (token_.kind != Kind::Plus && token_.kind != Kind::Minus) {
         if (!Primary(v)) return false;
@@ -119,7 +125,8 @@ bool Reader::Unary(Value& v) {
     return true;
 }
 
-// After a primary, .x, .y, .z (or .u, .v for the first two): one component.
+// components: ('.' ('x' | 'y' | 'z' | 'u' | 'v'))*
+// Each takes one component of a vector: .u and .v are the first two.
 bool Reader::Components(Value& v) {
     while (token_.kind == Kind::Dot) {
         const Token dot = token_;
@@ -141,6 +148,7 @@ bool Reader::Components(Value& v) {
     return true;
 }
 
+// primary: NUMBER | '(' expression ')' | vector-literal | word
 bool Reader::Primary(Value& v) {
     v = Value{};
     v.at = token_.at;
@@ -169,8 +177,9 @@ bool Reader::MissingParen(const Token& open) {
     return Fail(token_.at, "missing ')' to close the '(' at " + PositionText(open.at) + ", found " + Describe(token_));
 }
 
-// "<" two or three float expressions ">". A comma between them may be left out: a
-// component is a whole expression, and a token that cannot continue it starts the next.
+// vector-literal: '<' float-expression (','? float-expression){1,2} '>'
+// Where a comma is left out, a component is a whole expression and a token that cannot
+// continue it starts the next.
 bool Reader::VectorLiteral(Value& v) {
     const Token open = token_;
     if (!Deeper(open.at) || !Advance()) return false;
@@ -197,6 +206,7 @@ bool Reader::VectorLiteral(Value& v) {
     return Advance();
 }
 
+// arguments: '(' expression (',' expression)* ')'
 bool Reader::Arguments(std::vector<Value>& arguments, int most) {
     const Token open = token_;
     if (!Deeper(open.at) || !Advance()) return false;
@@ -216,6 +226,8 @@ bool Reader::Arguments(std::vector<Value>& arguments, int most) {
     }
 }
 
+// function-call: NAME arguments
+// NAME is a function's.
 bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     if (!Advance()) return false;
     if (token_.kind != Kind::LeftParen)
@@ -252,7 +264,8 @@ bool Reader::UnreadableName(const Token& word, const NameValue& n) {
     return Fail(word.at, QuotedPiece(word.text) + " cannot be used: " + VisibleText(names_.ReasonOf(n)));
 }
 
-// A built-in value, a declared name, or a function's call.
+// word: built-in | NAME | function-call
+// NAME is a declared float's or vector's.
 bool Reader::Word(Value& v) {
     const Token word = token_;
     const std::string_view w = word.text;

@@ -43,8 +43,9 @@ bool Reader::Fail(Position at, std::string message) {
     return false;
 }
 
-// The statements of the whole text; blocks are kept on an explicit stack, so that their
-// depth costs no stack.
+// statements: (transform | 'inverse' | directive | statement)*
+// transform: 'transform' ('{' statements '}' | transform-value)
+// Blocks are kept on an explicit stack, so that their depth costs no stack.
 bool Reader::Statements(Matrix& result) {
     std::vector<Block> blocks;
     blocks.emplace_back();  // the text itself, an outermost block
@@ -136,8 +137,7 @@ bool Reader::Composed(Matrix& m, Position at) {
     return true;
 }
 
-// One of translate, scale, rotate, matrix, a declared transform or a named
-// transformation, composed into m.
+// statement: ('translate' | 'scale' | 'rotate') vector-expression | 'matrix' matrix-elements | transform-value
 bool Reader::Statement(Matrix& m) {
     const Token word = token_;
     const auto parameters = [this](double a, double b, double c) {
@@ -209,6 +209,8 @@ bool Reader::WordIsNotAStatement(const Token& word) {
                              "; a statement is translate, scale, rotate, matrix, transform or a declared transform");
 }
 
+// transform-value: NAME | named-transformation
+// NAME is a declared transform's.
 bool Reader::TransformValue(Matrix& step, bool& found) {
     found = false;
     const Token word = token_;
@@ -226,6 +228,7 @@ bool Reader::TransformValue(Matrix& step, bool& found) {
     return true;
 }
 
+// named-transformation: NAME arguments
 bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
     const Token name = token_;
     if (!Advance()) return false;
@@ -250,7 +253,7 @@ bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
     return true;
 }
 
-// "matrix" "<" twelve float expressions ">", commas between them as in a vector.
+// matrix-elements: '<' float-expression (','? float-expression){11} '>'
 bool Reader::MatrixElements(Matrix& t) {
     if (!Advance()) return false;
     if (token_.kind != Kind::Less) return Fail(token_.at, "expected '<' after 'matrix', found " + Describe(token_));
@@ -275,6 +278,8 @@ bool Reader::MatrixElements(Matrix& t) {
     }
 }
 
+// directive: declaration | include
+// Any other directive is refused, with what to give in its place.
 bool Reader::Directive(OpenDeclaration& open) {
     const Token d = token_;
     if (d.text == "#declare" || d.text == "#local") return Declaration(open);
@@ -284,8 +289,8 @@ bool Reader::Directive(OpenDeclaration& open) {
     return Fail(d.at, "unknown directive " + QuotedPiece(d.text));
 }
 
-// #declare NAME = VALUE [;], VALUE a float or vector expression or a transform. A block's
-// value is declared when the block closes.
+// declaration: ('#declare' | '#local') NAME '=' (transform | transform-value | expression) ';'?
+// A block's value is declared when the block closes.
 bool Reader::Declaration(OpenDeclaration& open) {
     const Token directive = token_;
     if (!Advance()) return false;
@@ -327,7 +332,8 @@ bool Reader::Declaration(OpenDeclaration& open) {
     return token_.kind == Kind::Semicolon ? Advance() : true;
 }
 
-// #include of a file whose contents are built in does nothing; of any other, an error.
+// include: '#include' STRING
+// Of a file whose contents are built in it does nothing; of any other, an error.
 bool Reader::Include() {
     const Token directive = token_;
     if (!Advance()) return false;
