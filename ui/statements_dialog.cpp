@@ -12,8 +12,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "scene/statement_line_breaks.h"
 #include "scene/statement_reader.h"
-#include "ui/statement_line_breaks.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
