@@ -8,16 +8,6 @@ namespace {
 constexpr std::string_view kStatementWords[] = {"translate", "scale", "rotate", "matrix", "transform", "inverse"};
 constexpr std::size_t kTakingExpression = 4;
 
-struct BuiltInWord {
-    std::string_view word;
-    BuiltIn value;
-};
-constexpr BuiltInWord kBuiltIns[] = {
-    {"x", BuiltIn::X},         {"y", BuiltIn::Y},       {"z", BuiltIn::Z},       {"pi", BuiltIn::Pi},
-    {"clock", BuiltIn::Clock}, {"true", BuiltIn::True}, {"yes", BuiltIn::True},  {"on", BuiltIn::True},
-    {"false", BuiltIn::False}, {"no", BuiltIn::False},  {"off", BuiltIn::False},
-};
-
 constexpr const char* kLoops = "loops are not read: give the values they compute";
 constexpr const char* kConditionals = "conditionals are not read: keep the statements of the branch you mean";
 constexpr const char* kCases = "conditionals are not read: keep the statements of the case you mean";
@@ -118,9 +108,18 @@ bool TakesExpression(std::string_view word) {
     return false;
 }
 
+// The reader asks it of every word that stands in an expression: a single letter and a
+// word longer than any built-in's are told at once.
 std::optional<BuiltIn> FindBuiltIn(std::string_view word) {
-    for (const BuiltInWord& b : kBuiltIns)
-        if (b.word == word) return b.value;
+    if (word.size() == 1) {
+        if (word[0] >= 'x' && word[0] <= 'z') return static_cast<BuiltIn>(word[0] - 'x');  // X, Y, Z in order
+        return std::nullopt;
+    }
+    if (word.size() > 5) return std::nullopt;
+    if (word == "pi") return BuiltIn::Pi;
+    if (word == "clock") return BuiltIn::Clock;
+    if (word == "true" || word == "yes" || word == "on") return BuiltIn::True;
+    if (word == "false" || word == "no" || word == "off") return BuiltIn::False;
     return std::nullopt;
 }
 

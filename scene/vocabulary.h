@@ -17,7 +17,7 @@ bool IsStatementWord(std::string_view word);
 bool TakesExpression(std::string_view word);
 
 // The values words stand for without a declaration: x, y and z (the unit vectors), pi,
-// clock, true, yes and on (1), false, no and off (0).
+// clock, true, yes and on (1), false, no and off (0). X, Y and Z come first, in order.
 enum class BuiltIn { X, Y, Z, Pi, Clock, True, False };
 std::optional<BuiltIn> FindBuiltIn(std::string_view word);
 
