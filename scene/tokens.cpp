@@ -52,14 +52,16 @@ constexpr Kind PunctuationKind(char c) {
 }
 
 // Each byte's part in a token, looked up once: the lexer's inner loops are on these.
+// `first` is the kind of token a byte starts: a punctuation mark's, Number for a digit,
+// Word for a word's first byte, End for any other.
 struct ByteClasses {
-    Kind punctuation[256] = {};
+    Kind first[256] = {};
     bool word[256] = {};
 
     constexpr ByteClasses() {
         for (int b = 0; b < 256; ++b) {
             const char c = static_cast<char>(b);
-            punctuation[b] = PunctuationKind(c);
+            first[b] = IsDigit(c) ? Kind::Number : IsWordStart(c) ? Kind::Word : PunctuationKind(c);
             word[b] = IsWordByte(c);
         }
     }
@@ -129,20 +131,21 @@ bool Lexer::Next(Token& token, std::optional<TextError>& error) {
     if (i_ == text_.size()) return true;
     const std::size_t start = i_;
     const char c = text_[i_];
-    const Kind punctuation = kBytes.punctuation[static_cast<unsigned char>(c)];
-    if (punctuation != Kind::End) {
-        token.kind = punctuation;
-        token.text = text_.substr(start, 1);
-        ++i_;
-        return true;
-    }
-    if (IsDigit(c) || (c == '.' && i_ + 1 < text_.size() && IsDigit(text_[i_ + 1]))) return ReadNumber(token, error);
-    if (IsWordStart(c)) {
+    const Kind first = kBytes.first[static_cast<unsigned char>(c)];
+    if (first == Kind::Number) return ReadNumber(token, error);
+    if (first == Kind::Word) {
         while (i_ < text_.size() && WordByte(text_[i_])) ++i_;
         token.kind = Kind::Word;
         token.text = text_.substr(start, i_ - start);
         return true;
     }
+    if (first != Kind::End) {
+        token.kind = first;
+        token.text = text_.substr(start, 1);
+        ++i_;
+        return true;
+    }
+    if (c == '.' && i_ + 1 < text_.size() && IsDigit(text_[i_ + 1])) return ReadNumber(token, error);
     if (c == '#' && i_ + 1 < text_.size() && IsWordStart(text_[i_ + 1])) {
         ++i_;
         while (i_ < text_.size() && IsWordByte(text_[i_])) ++i_;
