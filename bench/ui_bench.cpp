@@ -20,8 +20,8 @@
 
 #include "bench/flush_hook.h"
 #include "bench/interleave.h"
+#include "commands/dialog_table.h"
 #include "engine/elementary.h"
-#include "commands/command_table.h"
 #include "ui/form1.h"
 #include "ui/preview_window.h"
 #include "ui/widget_style.h"

@@ -8,7 +8,7 @@ namespace kestrane::cli {
 
 namespace {
 
-Request UsageError(const CommandSpec* command, std::string message) {
+Request UsageError(const SubcommandSpec* command, std::string message) {
     Request request;
     request.kind = Request::Kind::Usage;
     request.invocation.command = command;
@@ -16,7 +16,7 @@ Request UsageError(const CommandSpec* command, std::string message) {
     return request;
 }
 
-Request Asking(Request::Kind kind, const CommandSpec* command) {
+Request Asking(Request::Kind kind, const SubcommandSpec* command) {
     Request request;
     request.kind = kind;
     request.invocation.command = command;
@@ -50,7 +50,7 @@ std::string GivenTwice(const OptionRow& option) { return std::string(option.name
 
 // What the command line says once every argument has been read, or nothing when it holds.
 std::optional<std::string> Inconsistency(const Invocation& invocation) {
-    const CommandSpec& command = *invocation.command;
+    const SubcommandSpec& command = *invocation.command;
     const int count = static_cast<int>(invocation.operands.size());
     if (invocation.list) {
         if (count > 0) return "--list takes no operand, but got " + QuotedVisible(invocation.operands[0]);
@@ -99,7 +99,7 @@ Request ReadArguments(std::span<const std::string_view> args) {
     if (first == "--help" || first == "-h") return Asking(Request::Kind::Help, nullptr);
     if (first == "--version") return Asking(Request::Kind::Version, nullptr);
     if (IsOption(first)) return UsageError(nullptr, "unknown option " + QuotedVisible(first));
-    const CommandSpec* command = FindCommand(first);
+    const SubcommandSpec* command = FindSubcommand(first);
     if (command == nullptr) return UsageError(nullptr, "unknown command " + QuotedVisible(first));
 
     Request request;

@@ -14,10 +14,10 @@
 #include "cli/matrix_output.h"
 #include "cli/points.h"
 #include "engine/invert.h"
+#include "engine/point.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
-#include "view/projection.h"
+#include "text/form_table.h"
 
 namespace kestrane::cli {
 

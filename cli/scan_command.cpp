@@ -3,7 +3,6 @@
 #include "base/hidden_characters.h"
 #include "cli/help_text.h"
 #include "cli/input.h"
-#include "cli/matrix_output.h"
 #include "text/matrix_text.h"
 
 namespace kestrane::cli {

@@ -7,7 +7,7 @@
 #include "command_runner.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 #include "text/gltf_trs.h"
 
 namespace kestrane {
@@ -287,7 +287,8 @@ TEST(FormReaders, AnyFormPicksTheFormFromItsWrapper) {
 // Random products of the nine commands, as the dialogs make them.
 Matrix RandomProduct(std::mt19937_64& random, bool withShears) {
     State s;
-    ClearMatrix(s);
+    StepHistory h;
+    ClearMatrix(s, h);
     const int steps = std::uniform_int_distribution<int>(1, 6)(random);
     for (int k = 0; k < steps; ++k) {
         if (withShears) {
@@ -333,8 +334,9 @@ TEST(FormReaders, ReadBackWhatEachFormWritesBitForBit) {
             if (std::string_view(form.name) == "statements") {
                 // The statement text keeps the writer's 1e-10: what it reads is what compose gives.
                 State s;
-                ClearMatrix(s);
-                ASSERT_TRUE(ComposeStatementStep(s, ReadStatements(text).step));
+                StepHistory h;
+                ClearMatrix(s, h);
+                ASSERT_TRUE(ComposeStatementStep(s, h, ReadStatements(text).step));
                 ExpectSameMatrix(reading.matrix, s.CurrentMatrix, text);
             } else if (std::string_view(form.name) != "gltf-trs") {
                 ExpectSameMatrix(reading.matrix, m, text);
@@ -376,8 +378,9 @@ TEST(FormReaders, GltfTrsWritesAMirrorAsANegativeScaleAndRefusesAShear) {
     EXPECT_EQ(FindExportForm("gltf-trs")->write(mirror),
               "\"translation\": [4, 5, 6], \"rotation\": [0, 0, 0, 1], \"scale\": [1, -2, 3]");
     State s;
-    ClearMatrix(s);
-    testing::RunTyped(s, Command::ShearXY, {{0, "0.5"}, {1, "0"}});
+    StepHistory h;
+    ClearMatrix(s, h);
+    testing::RunTyped(s, h, Command::ShearXY, {{0, "0.5"}, {1, "0"}});
     std::string reason;
     EXPECT_TRUE(FindExportForm("gltf-trs")->refuses(s.CurrentMatrix, reason));
     EXPECT_NE(reason.find("cannot hold a shear"), std::string::npos) << reason;

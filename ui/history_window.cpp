@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "commands/step_statements.h"
+#include "ui/qt_text.h"
 
 namespace kestrane {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr QSize kFirstSize{340, 320};
 constexpr int kMarkRole = Qt::UserRole;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

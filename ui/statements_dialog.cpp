@@ -88,7 +88,7 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    connect(okButton_, &QPushButton::clicked, this, &StatementsDialog::OkClicked);
+    connect(okButton_, &QPushButton::clicked, this, &StatementsDialog::OKButton_Click);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* clockRow = new QHBoxLayout;
@@ -117,8 +117,8 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     readingTimer_->setSingleShot(true);
     readingTimer_->setInterval(kReadingPause);
     connect(readingTimer_, &QTimer::timeout, this, &StatementsDialog::ReadText);
-    connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::TextChanged);
-    connect(clock_, &QLineEdit::textChanged, this, &StatementsDialog::TextChanged);
+    connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::Field_Change);
+    connect(clock_, &QLineEdit::textChanged, this, &StatementsDialog::Field_Change);
     note_->hide();
     if (clipboardText.toUtf8().size() > kLargestText) {
         note_->setText(QStringLiteral("The clipboard holds more than 1 MiB of text; it was left out."));
@@ -144,7 +144,7 @@ QString StatementsDialog::Shown(const QString& text) {
     return QString::fromStdString(breaking.text);
 }
 
-void StatementsDialog::TextChanged() {
+void StatementsDialog::Field_Change() {
     // The reading of a long text waits for a pause; OK waits for the reading.
     if (field_->document()->characterCount() > kLargestTextReadAtOnce) {
         okButton_->setEnabled(false);
@@ -158,7 +158,7 @@ void StatementsDialog::ReadPendingText() {
     if (readingTimer_->isActive()) ReadText();
 }
 
-void StatementsDialog::OkClicked() {
+void StatementsDialog::OKButton_Click() {
     ReadPendingText();
     if (okButton_->isEnabled()) accept();
 }

@@ -36,9 +36,10 @@ class StatementsDialog : public QDialog {
     void ReadPendingText();
 
   private:
-    void TextChanged();
+    // Either field's text changed: the statements' or the clock's.
+    void Field_Change();
     void ReadText();
-    void OkClicked();
+    void OKButton_Click();
     // Breaks a text's long lines where it reads the same, and says so in the note.
     QString Shown(const QString& text);
 

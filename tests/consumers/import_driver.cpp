@@ -10,7 +10,7 @@
 #include <string>
 
 #include "text/display_text.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 #include "scene/statement_writer.h"
 #include "text/display_text.h"

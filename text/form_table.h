@@ -1,8 +1,9 @@
 #pragma once
 
-// The current matrix written the way other tools read a 4×4 matrix, and read back from
-// what those tools print. Most of them use column vectors (p' = M · p), so they want the
-// transpose of the row-vector matrix (p' = (x, y, z, 1) · M), each in its own element order.
+// The table of forms, one row a form: the current matrix written the way another tool
+// reads a 4×4 matrix, and read back from what that tool prints. Most of the tools use
+// column vectors (p' = M · p), so they want the transpose of the row-vector matrix
+// (p' = (x, y, z, 1) · M), each in its own element order.
 
 #include <span>
 #include <string>
