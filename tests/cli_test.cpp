@@ -178,14 +178,7 @@ std::string NoteSkip(const std::string& reason) {
 #define KESTRANE_SKIP(reason) GTEST_SKIP() << NoteSkip(reason)
 
 // The matrix the window composes from the statements onto the identity.
-Matrix Composed(std::string_view text) {
-    const StatementReading reading = ReadStatements(text);
-    State s;
-    SetIdentity(s);
-    s.StepMatrix = reading.step;
-    MatrixMultiply(s);
-    return s.CurrentMatrix;
-}
+Matrix Composed(std::string_view text) { return ComposeOntoIdentity(ReadStatements(text).step); }
 
 std::string Line(std::string text) {
     if (text.empty() || text.back() != '\n') text += '\n';

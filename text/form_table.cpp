@@ -102,8 +102,4 @@ const ExportForm* FindExportForm(std::string_view name) {
     return nullptr;
 }
 
-std::string FormErrorText(const FormError& error) {
-    return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
-}
-
 }  // namespace kestrane

@@ -14,10 +14,11 @@
 
 namespace kestrane {
 
-// A form's text read: the row-vector matrix, or the first error with its position.
+// A form's text read: the row-vector matrix, or the first error with its position
+// (ErrorText, base/text_error.h, writes it).
 struct FormReading {
     Matrix matrix = kIdentity;
-    std::optional<FormError> error;
+    std::optional<TextError> error;
 
     bool ok() const { return !error.has_value(); }
 };
@@ -53,8 +54,5 @@ AnyFormReading ReadAnyForm(std::string_view text);
 inline constexpr const char* kAnyFormRecognised =
     "the form from its wrapper (numpy.array(, <Matrix, multmatrix(, matrix3d(, a JSON object, ...); a bare "
     "list of numbers with commas is refused as ambiguous";
-
-// "LINE:COLUMN: message".
-std::string FormErrorText(const FormError& error);
 
 }  // namespace kestrane

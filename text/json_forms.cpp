@@ -15,7 +15,7 @@ namespace {
 
 // The `count` numbers of the array at `index`, named `name` in messages.
 bool ReadNumbers(const JsonText& json, std::size_t index, std::size_t count, std::string_view name, double* values,
-                 std::size_t* offsets, std::optional<FormError>& error) {
+                 std::size_t* offsets, std::optional<TextError>& error) {
     const JsonValue& array = json.values[index];
     const std::string quoted = std::string("\"").append(name) + "\"";
     if (array.kind != JsonValue::Kind::Array) {
@@ -50,7 +50,7 @@ FormReading ColumnMajor(const JsonText& json, std::size_t index, std::string_vie
     return reading;
 }
 
-FormReading WithError(FormError error) {
+FormReading WithError(TextError error) {
     FormReading reading;
     reading.error = std::move(error);
     return reading;

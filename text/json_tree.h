@@ -35,14 +35,14 @@ struct JsonValue {
 // A JSON text parsed into values, with offsets into the text as the user wrote it.
 struct JsonText {
     std::vector<JsonValue> values;  // values[0] is the whole text's value
-    std::optional<FormError> error;
+    std::optional<TextError> error;
     std::string_view original;
     std::size_t shift = 0;  // bytes put before the original text
 
-    FormError ErrorAtValue(std::size_t index, std::string message) const {
+    TextError ErrorAtValue(std::size_t index, std::string message) const {
         return ErrorAtOffset(values[index].offset, std::move(message));
     }
-    FormError ErrorAtOffset(std::size_t offset, std::string message) const {
+    TextError ErrorAtOffset(std::size_t offset, std::string message) const {
         return ErrorAt(original, offset >= shift ? offset - shift : 0, std::move(message));
     }
     std::size_t Find(std::size_t object, std::string_view key) const {

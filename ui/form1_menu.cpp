@@ -249,7 +249,7 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
         read != nullptr
             ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))
             : QStringLiteral("The clipboard's text is in no form Kestrane reads.");
-    if (!reading.ok()) return ShowRefusal(title, what, Q(FormErrorText(*reading.error)));
+    if (!reading.ok()) return ShowRefusal(title, what, Q(ErrorText(*reading.error)));
     if (!PasteFromForm(state_, history_, read->name, reading.matrix))
         return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
     AfterChange();

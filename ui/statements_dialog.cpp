@@ -9,26 +9,13 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <charconv>
-#include <cmath>
 
+#include "scene/statement_line_breaks.h"
 #include "scene/statement_reader.h"
-#include "ui/statement_line_breaks.h"
+#include "text/clock_text.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
-
-std::optional<double> ReadClock(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // from_chars takes "inf" and "nan" too; a clock is finite.
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return {};
-    return value;
-}
 
 // The statements field: a text pasted into it has its long lines broken as the
 // clipboard's text has when the dialog opens.

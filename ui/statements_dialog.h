@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/state.h"
 
@@ -14,10 +12,6 @@ class QPushButton;
 class QTimer;
 
 namespace kestrane {
-
-// The Clock field's text as a number: a decimal or exponent number between optional
-// blanks, finite; nothing for any other text.
-std::optional<double> ReadClock(std::string_view text);
 
 // Paste statements: a text of scene statements, read again on every change, with the
 // reader's error under it; OK is enabled only while the text reads. The caller composes
