@@ -314,7 +314,9 @@ TEST_P(EveryCommandTest, DialogHasItsCaptionFieldsAndButtons) {
         ASSERT_NE(d.focusWidget(), nullptr);
         EXPECT_EQ(d.focusWidget()->objectName(), look.fieldsFirst ? "Text1" : "OKButton");
         EXPECT_NE(LabelAt(d, look.heading, {8, 8}), nullptr) << look.heading;
-        if (look.subheading) EXPECT_NE(LabelAt(d, look.subheading, {8, 32}), nullptr) << look.subheading;
+        if (look.subheading) {
+            EXPECT_NE(LabelAt(d, look.subheading, {8, 32}), nullptr) << look.subheading;
+        }
         EXPECT_EQ(d.findChildren<QLineEdit*>().size(), static_cast<qsizetype>(look.fields.size()));
         for (const FieldLook& f : look.fields) {
             auto* field = d.findChild<QLineEdit*>(f.name);
