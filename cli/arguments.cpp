@@ -41,8 +41,12 @@ constexpr OptionRow kPointsFileOption{"--points", kPoints, 1, "--points needs a 
 constexpr OptionRow kListOption{"--list", kList, 0, nullptr};
 constexpr OptionRow kExactOption{"--exact", kMatrixText, 0, nullptr};
 constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a format: text or tsv"};
-constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption, &kPointsFileOption,
-                                         &kListOption, &kExactOption, &kFormatOption};
+constexpr OptionRow kEachOption{"--each", kEach, 0, nullptr};
+constexpr OptionRow kEachLineOption{"--each=line", kEach, 0, nullptr};
+constexpr OptionRow kEachBlockOption{"--each=block", kEach, 0, nullptr};
+constexpr const OptionRow* kOptions[] = {&kFileOption,   &kClockOption,  &kPointOption,    &kPointsFileOption,
+                                         &kListOption,   &kExactOption,  &kFormatOption,   &kEachOption,
+                                         &kEachLineOption, &kEachBlockOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -55,6 +59,7 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
     if (invocation.list) {
         if (count > 0) return "--list takes no operand, but got " + QuotedVisible(invocation.operands[0]);
         if (invocation.file) return std::string("--list reads no statements, so it takes no --file");
+        if (invocation.each != EachText::Whole) return std::string("--list reads no texts, so it takes no --each");
         return std::nullopt;
     }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
@@ -152,6 +157,9 @@ Request ReadArguments(std::span<const std::string_view> args) {
             invocation.list = true;
         } else if (option == &kExactOption) {
             invocation.exact = true;
+        } else if (option == &kEachOption || option == &kEachLineOption || option == &kEachBlockOption) {
+            if (invocation.each != EachText::Whole) return UsageError(command, "--each is given twice");
+            invocation.each = option == &kEachBlockOption ? EachText::Block : EachText::Line;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")

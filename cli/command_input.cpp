@@ -29,20 +29,27 @@ std::optional<std::string_view> CommandText(const Invocation& invocation, std::s
     return storage;
 }
 
+std::optional<Matrix> ComposedMatrix(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    ReadOptions options;
+    options.clock = invocation.clock;
+    const StatementReading reading = ReadStatements(text, options);
+    if (!reading.ok()) {
+        result.Fail(*reading.error);
+        return std::nullopt;
+    }
+    return ComposeOntoIdentity(reading.step);
+}
+
 std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome) {
     std::string storage;
     const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
     if (!text) return std::nullopt;
-    ReadOptions options;
-    options.clock = invocation.clock;
-    const StatementReading reading = ReadStatements(*text, options);
-    if (!reading.ok()) {
-        // The message may quote the text, which is the user's: nothing in it may reach the
-        // terminal raw.
-        Fail(VisibleText(ErrorText(*reading.error)), outcome);
-        return std::nullopt;
-    }
-    return ComposeOntoIdentity(reading.step);
+    TextOutcome result;
+    const std::optional<Matrix> m = ComposedMatrix(invocation, *text, result);
+    // The message may quote the text, which is the user's: nothing in it may reach the
+    // terminal raw.
+    if (!m) Fail(VisibleText(PositionText(*result.where) + ": " + result.error), outcome);
+    return m;
 }
 
 }  // namespace kestrane::cli

@@ -13,6 +13,7 @@
 #include "cli/help_text.h"
 #include "cli/matrix_output.h"
 #include "cli/points.h"
+#include "cli/texts.h"
 #include "engine/invert.h"
 #include "engine/point.h"
 #include "scene/statement_writer.h"
@@ -93,22 +94,61 @@ void ApplyToPointsFile(const Matrix& m, std::string_view name, Outcome& outcome)
     outcome.status = kFailure;
 }
 
+void ComposeText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    if (const auto m = ComposedMatrix(invocation, text, result)) WriteMatrixText(*m, invocation, result);
+}
+
+void ExplainText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    if (const auto m = ComposedMatrix(invocation, text, result)) result.out = StatementText(*m) + "\n";
+}
+
+void InvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const auto m = ComposedMatrix(invocation, text, result);
+    if (!m) return;
+    Matrix inverse;
+    if (!InverseOf(*m, inverse)) return result.Fail("the matrix has no finite inverse");
+    WriteMatrixText(inverse, invocation, result);
+}
+
+// Whether the form writes a matrix over several lines (rows).
+bool WrittenOverLines(const ExportForm& form) { return form.write(kIdentity).find('\n') != std::string::npos; }
+
+void ExportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const ExportForm& form = *FindExportForm(invocation.operands[0]);
+    const auto m = ComposedMatrix(invocation, text, result);
+    if (!m) return;
+    std::string reason;
+    if (form.refuses != nullptr && form.refuses(*m, reason)) return result.Fail(reason);
+    result.out = form.write(*m) + "\n";
+}
+
+void ImportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const std::string_view name = invocation.operands[0];
+    FormReading reading;
+    if (name != "auto") {
+        reading = FindExportForm(name)->read(text);
+    } else {
+        AnyFormReading any = ReadAnyForm(text);
+        reading = std::move(any.reading);
+        // Standard output stays the matrix text alone; the choice is a note beside it.
+        if (any.form != nullptr) result.readAs = any.form->name;
+    }
+    if (!reading.ok()) return result.Fail(*reading.error);
+    WriteMatrixText(reading.matrix, invocation, result);
+}
+
 }  // namespace
 
 void RunCompose(const Invocation& invocation, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, outcome)) PrintMatrixText(*m, invocation, outcome);
+    RunTexts(invocation, ComposeText, Records::Lines, outcome);
 }
 
 void RunExplain(const Invocation& invocation, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, outcome)) Print(StatementText(*m), outcome);
+    RunTexts(invocation, ExplainText, Records::Lines, outcome);
 }
 
 void RunInvert(const Invocation& invocation, Outcome& outcome) {
-    const auto m = ComposedMatrix(invocation, outcome);
-    if (!m) return;
-    Matrix inverse;
-    if (!InverseOf(*m, inverse)) return Fail("the matrix has no finite inverse", outcome);
-    PrintMatrixText(inverse, invocation, outcome);
+    RunTexts(invocation, InvertText, Records::Lines, outcome);
 }
 
 void RunApply(const Invocation& invocation, Outcome& outcome) {
@@ -134,11 +174,7 @@ void RunExport(const Invocation& invocation, Outcome& outcome) {
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (export --list names them)",
                          outcome);
-    const auto m = ComposedMatrix(invocation, outcome);
-    if (!m) return;
-    std::string reason;
-    if (form->refuses != nullptr && form->refuses(*m, reason)) return Fail(reason, outcome);
-    Print(form->write(*m), outcome);
+    RunTexts(invocation, ExportText, WrittenOverLines(*form) ? Records::Blocks : Records::Lines, outcome);
 }
 
 void RunImport(const Invocation& invocation, Outcome& outcome) {
@@ -151,30 +187,10 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
         return Print(line + kAnyFormRecognised, outcome);
     }
     const std::string_view name = invocation.operands[0];
-    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
-    if (form == nullptr && name != "auto")
+    if (name != "auto" && FindExportForm(name) == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (import --list names them)",
                          outcome);
-    std::string storage;
-    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
-    if (!text) return;
-    FormReading reading;
-    std::string note;
-    if (form != nullptr) {
-        reading = form->read(*text);
-    } else {
-        AnyFormReading any = ReadAnyForm(*text);
-        reading = std::move(any.reading);
-        // Standard output stays the matrix text alone; the choice is a note beside it.
-        if (any.form != nullptr) note = std::string(kProgram) + ": note: read as " + any.form->name + "\n";
-    }
-    if (!reading.ok()) {
-        Fail(VisibleText(ErrorText(*reading.error)), outcome);
-        outcome.err = note + outcome.err;
-        return;
-    }
-    outcome.err += note;
-    PrintMatrixText(reading.matrix, invocation, outcome);
+    RunTexts(invocation, ImportText, Records::Lines, outcome);
 }
 
 }  // namespace kestrane::cli

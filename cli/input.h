@@ -39,6 +39,10 @@ class InputFile {
     // kInputLimit.
     bool ReadMore(std::string& text, std::string& error);
 
+    // From now on the input may be of any length: its reader keeps only a part of it at a
+    // time and limits that part itself.
+    void ReadAsAStream() { streamed_ = true; }
+
     // The size of a regular file, or 0 when it is not one or its size is unknown.
     std::size_t SizeHint() const;
 
@@ -48,6 +52,7 @@ class InputFile {
     int fd_ = -1;
     bool owned_ = false;
     std::size_t total_ = 0;
+    bool streamed_ = false;
     std::string label_;
 };
 

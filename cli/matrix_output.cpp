@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "cli/help_text.h"
 #include "text/matrix_text.h"
 
 namespace kestrane::cli {
@@ -31,17 +30,16 @@ std::string Elements(const std::vector<std::string>& names) {
     return text;
 }
 
-std::string NoteLine(std::string_view what) {
-    std::string line = kProgram;
-    line += ": note: the twelve-decimal text ";
-    line += what;
-    line += "; use --exact\n";
-    return line;
+std::string Note(std::string_view what) {
+    std::string note = "note: the twelve-decimal text ";
+    note += what;
+    note += "; use --exact";
+    return note;
 }
 
 }  // namespace
 
-std::string CopyTextNote(const Matrix& m) {
+std::vector<std::string> CopyTextNotes(const Matrix& m) {
     std::vector<std::string> zeroed, cut;
     for (int i = 0; i < 4; ++i) {
         double row = 0;
@@ -52,20 +50,20 @@ std::string CopyTextNote(const Matrix& m) {
             (written == 0 ? zeroed : cut).push_back(std::to_string(i + 1) + "," + std::to_string(j + 1));
         }
     }
-    std::string note;
-    if (!zeroed.empty()) note += NoteLine("rounds " + Elements(zeroed) + " to 0");
-    if (!cut.empty()) note += NoteLine("cuts " + Elements(cut) + " by more than 1e-9 of the row's largest element");
-    return note;
+    std::vector<std::string> notes;
+    if (!zeroed.empty()) notes.push_back(Note("rounds " + Elements(zeroed) + " to 0"));
+    if (!cut.empty()) notes.push_back(Note("cuts " + Elements(cut) + " by more than 1e-9 of the row's largest element"));
+    return notes;
 }
 
-void PrintMatrixText(const Matrix& m, const Invocation& invocation, Outcome& outcome) {
+void WriteMatrixText(const Matrix& m, const Invocation& invocation, TextOutcome& result) {
     if (invocation.exact) {
-        outcome.out += ExactMatrixText(m);
+        result.out += ExactMatrixText(m);
     } else {
-        outcome.out += MatrixText(m);
-        outcome.err += CopyTextNote(m);
+        result.out += MatrixText(m);
+        for (std::string& note : CopyTextNotes(m)) result.notes.push_back(std::move(note));
     }
-    outcome.out += '\n';
+    result.out += '\n';
 }
 
 }  // namespace kestrane::cli

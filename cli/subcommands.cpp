@@ -11,18 +11,18 @@ namespace {
 
 const SubcommandSpec kSubcommands[] = {
     {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0,
-     kStatements | kClock | kMatrixText, RunCompose},
+     kStatements | kClock | kMatrixText | kEach, RunCompose},
     {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0,
-     kStatements | kClock, RunExplain},
-    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, kStatements | kClock | kMatrixText,
+     kStatements | kClock | kEach, RunExplain},
+    {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0, kStatements | kClock | kMatrixText | kEach,
      RunInvert},
     {"apply", "[TEXT] --point X Y Z...", "[TEXT] --points FILE", "print where each point goes, one \"x y z\" line each",
      0, 1, 0, kStatements | kClock | kPoints, RunApply},
     {"export", "FORMAT [TEXT]", "--list", "print the matrix in another tool's form; --list names the forms", 1, 2, 1,
-     kStatements | kClock | kList, RunExport},
+     kStatements | kClock | kList | kEach, RunExport},
     {"import", "FORMAT|auto [TEXT]", "--list",
      "print the matrix text of a matrix in another tool's form; --list names the forms read", 1, 2, 1,
-     kStatements | kMatrixText | kList, RunImport},
+     kStatements | kMatrixText | kList | kEach, RunImport},
     {"scan", "[--format tsv] [FILE...]", nullptr, "list every run of transformation statements in scene files", 0,
      INT_MAX, 0, kClock | kMatrixText | kFormat, RunScan},
 };

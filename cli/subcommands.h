@@ -18,6 +18,9 @@ using Point = std::array<double, 3>;
 
 struct SubcommandSpec;
 
+// --each: one text a line, or (--each=block) one a block of lines between blank lines.
+enum class EachText { Whole, Line, Block };
+
 // One command line, read: the command, its operands in order, its points and options.
 struct Invocation {
     const SubcommandSpec* command = nullptr;
@@ -29,6 +32,7 @@ struct Invocation {
     bool list = false;                           // --list
     bool exact = false;                          // --exact
     std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
+    EachText each = EachText::Whole;             // --each, --each=block
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -40,6 +44,7 @@ enum Takes : unsigned {
     kPoints = 1u << 3,      // --point and --points
     kList = 1u << 4,        // --list
     kFormat = 1u << 5,      // --format text|tsv
+    kEach = 1u << 6,        // --each and --each=block: many texts, one output line each
 };
 
 struct SubcommandSpec {
