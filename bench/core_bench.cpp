@@ -1,7 +1,8 @@
 // The core's speed next to anchors measured in the same run, in interleaved rounds:
 // Eigen's 4×4 product, std::from_chars, and the same code on a smaller input; given
 // --cli EXE, the statement reader through kestrane-cli compose --file on 8 MiB files next
-// to the reader in this process. Prints each ratio with its spread and goal; with --check,
+// to the reader in this process, and compose --each on 10^5 lines next to the same work in
+// this process. Prints each ratio with its spread and goal; with --check,
 // exits non-zero on a miss.
 #include <unistd.h>
 
@@ -405,6 +406,87 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     Goals::Value("  time: kestrane-cli / reader in this process", r.ratio, 1, "x");
 }
 
+// 10^5 texts, one a line: a step of each kind the window makes, each with its own numbers.
+std::string EachTexts(long count) {
+    std::string text;
+    for (long k = 0; k < count; ++k) {
+        const std::string n = std::to_string(k % 1000), m = std::to_string(k % 7 + 1);
+        text += "rotate <0, " + n + ", 30> scale <1, " + m + ", 2> translate <" + n + ".25, -" + m + ", 0.5>\n";
+    }
+    return text;
+}
+
+// What compose --each does for each line, in this process: read the statements, compose
+// them, write the matrix text and its line end into the output.
+void ComposeEachInProcess(std::string_view texts, std::string& out) {
+    out.clear();
+    for (std::size_t at = 0; at < texts.size();) {
+        const std::size_t end = texts.find('\n', at);
+        const StatementReading reading = ReadStatements(texts.substr(at, end - at));
+        out += MatrixText(ComposeOntoIdentity(reading.step));
+        out += '\n';
+        at = end + 1;
+    }
+}
+
+// Many texts through one process: kestrane-cli compose --each --file on 10^5 lines, from its
+// start to its exit, against the same work in this process, warm, in turn. Beside it, what
+// one process a text costs: the tool's start on one line, times 10^5.
+void ManyTexts(Goals& goals, const std::string& cli) {
+    constexpr long kTexts = 100000;
+    const std::string texts = EachTexts(kTexts);
+    char path[] = "/tmp/kestrane-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, texts.data(), texts.size()) != static_cast<ssize_t>(texts.size())) {
+        std::printf("  compose --each: cannot write a file in /tmp  MISSED\n");
+        goals.Miss();
+        if (fd >= 0) close(fd), unlink(path);
+        return;
+    }
+    close(fd);
+    const std::vector<std::string> each = {cli, "compose", "--each", "--file", path};
+    const std::vector<std::string> one = {cli, "compose", texts.substr(0, texts.find('\n'))};
+    std::string out;
+    ComposeEachInProcess(texts, out);
+    if (bench::Output(each, {}) != out) {
+        std::printf("  compose --each: the tool's output is not the texts' matrix texts  MISSED\n");
+        goals.Miss();
+        unlink(path);
+        return;
+    }
+    bool failed = false;
+    const auto r = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(each, {}, bench::Shown::Nothing).status != 0;
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) {
+                ComposeEachInProcess(texts, out);
+                Keep(out.data());
+            }
+        },
+        31, 50e-3);
+    const auto started = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(one, {}, bench::Shown::Nothing).status != 0;
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(each, {}, bench::Shown::Nothing).status != 0;
+        },
+        31, 50e-3);
+    unlink(path);
+    if (failed) {
+        std::printf("  compose --each: kestrane-cli failed  MISSED\n");
+        goals.Miss();
+    }
+    Goals::Value("kestrane-cli compose --each --file, 10^5 texts", r.a, 1e3, "ms");
+    Goals::Value("  the same texts read, composed and written in this process", r.b, 1e3, "ms");
+    goals.Ratio("  time: compose --each / the same in this process", r.ratio, 1.5);
+    bench::Spread perText = started.ratio;
+    for (double* x : {&perText.median, &perText.q1, &perText.q3, &perText.min, &perText.max}) *x *= kTexts;
+    Goals::Value("  one process a text instead, 10^5 starts / compose --each", perText, 1, "x");
+}
+
 // The ring after 0 and after 100,000 earlier changes, in turn: the cost must not grow.
 void HistoryFigures(Goals& goals) {
     State fresh = Fresh(), worn = Fresh();
@@ -467,6 +549,7 @@ int main(int argc, char** argv) {
     if (!cli.empty()) {
         CommandLineReading(goals, cli, "statements", StatementText(8 << 20));
         CommandLineReading(goals, cli, "declarations", DeclarationText(8 << 20));
+        ManyTexts(goals, cli);
     }
     HistoryFigures(goals);
     return bench::Finish(goals, bench::CheckRequested(argc, argv));

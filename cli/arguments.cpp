@@ -64,7 +64,7 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
     }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
     if (count > command.maxOperands)
-        return "one operand too many: " + QuotedVisible(invocation.operands[command.maxOperands]) +
+        return "extra operand " + QuotedVisible(invocation.operands[command.maxOperands]) +
                " (quote the statements as one TEXT)";
     if (invocation.file && count > command.textOperand)
         return "the statements come from TEXT or from --file, not both; got TEXT " +

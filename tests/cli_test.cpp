@@ -531,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"frobnicate"}, "kestrane-cli: unknown command 'frobnicate'"},
         UsageCase{{"--frob"}, "kestrane-cli: unknown option '--frob'"},
         UsageCase{{"compose", "translate x", "scale 2"},
-                  "kestrane-cli: one operand too many: 'scale 2' (quote the statements as one TEXT)"},
+                  "kestrane-cli: extra operand 'scale 2' (quote the statements as one TEXT)"},
         UsageCase{{"invert", "-x"}, "kestrane-cli: unknown option '-x' for invert"},
         UsageCase{{"compose", "--point", "1", "2", "3"}, "kestrane-cli: unknown option '--point' for compose"},
         UsageCase{{"explain", "--list"}, "kestrane-cli: unknown option '--list' for explain"},
@@ -594,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"import"}, "kestrane-cli: missing operand: FORMAT|auto [TEXT]"},
         UsageCase{{"import", "Numpy", "[[1]]"}, "kestrane-cli: unknown form 'Numpy' (import --list names them)"},
         UsageCase{{"import", "auto", "x", "y"},
-                  "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"},
+                  "kestrane-cli: extra operand 'y' (quote the statements as one TEXT)"},
         // --each
         UsageCase{{"compose", "--each", "--each=block"}, "kestrane-cli: --each is given twice"},
         UsageCase{{"compose", "--each=blocks"}, "kestrane-cli: unknown option '--each=blocks' for compose"},
