@@ -314,6 +314,8 @@ void Form1::paste_click() {
     const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
     if (PasteMatrixText(state_, history_, view)) {
         AfterChange();
+        // Taken as it reads, but with more than twelve elements the last ones ran together.
+        if (const auto nearMiss = NearMissHint(view, true)) ShowPasteHint(Q(*nearMiss));
         return;
     }
     // No matrix text: nothing changes and nothing beeps, but a text another command reads

@@ -253,6 +253,8 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
     if (!PasteFromForm(state_, history_, read->name, reading.matrix))
         return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
     AfterChange();
+    // Which form Any form took, where Paste's hint shows, as the command line notes it.
+    if (form == nullptr) ShowPasteHint(QStringLiteral("Read as %1").arg(QString::fromUtf8(read->label)));
 }
 
 void Form1::ShowRefusal(const QString& title, const QString& text, const QString& reason) {
