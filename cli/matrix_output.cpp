@@ -11,6 +11,7 @@ namespace kestrane::cli {
 namespace {
 
 constexpr double kLargestLoss = 1e-9;  // of the row's largest magnitude
+constexpr double kNoLossFrom = 2e-3;   // the row's largest magnitude from which none is possible
 
 // The double Copy's text of `x` stands for, read correctly rounded.
 double WrittenValue(double x) {
@@ -44,6 +45,9 @@ std::vector<std::string> CopyTextNotes(const Matrix& m) {
     for (int i = 0; i < 4; ++i) {
         double row = 0;
         for (int j = 0; j < 3; ++j) row = std::fmax(row, std::fabs(m[i][j]));
+        // The cut moves an element below 10^15 by at most 1e-12 and its rounding, under
+        // 1e-9 of a row of 2e-3 or more: such a row needs no look at its texts.
+        if (row == 0 || (row >= kNoLossFrom && row < 1e15)) continue;
         for (int j = 0; j < 3; ++j) {
             const double x = m[i][j], written = WrittenValue(x);
             if (!(std::fabs(written - x) > kLargestLoss * row)) continue;

@@ -39,7 +39,9 @@ std::string RecordReader::Place(long line, int column) const {
 bool RecordReader::NextLine(std::string_view& line, bool& ended, std::string& error) {
     ended = false;
     for (;;) {
-        const std::size_t end = buffer_.find_first_of("\r\n", std::max(at_, scanned_));
+        std::size_t end = std::max(at_, scanned_);
+        while (end < buffer_.size() && buffer_[end] != '\n' && buffer_[end] != '\r') ++end;
+        if (end == buffer_.size()) end = std::string::npos;
         // A CR that ends what has come so far may be the first half of a CRLF.
         const bool partial = end == std::string::npos || (buffer_[end] == '\r' && end + 1 == buffer_.size());
         if (partial && !atEnd_) {

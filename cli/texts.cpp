@@ -64,16 +64,16 @@ void RunEach(const Invocation& invocation, TextCommand command, Records records,
         if (ended) break;
         TextOutcome result;
         command(invocation, record.text, result);
-        const std::string place = reader.Place(record.line);
+        const auto place = [&] { return reader.Place(record.line); };
         // Auto's choice is noted where it changes, not for every text of a list in one form.
         if (result.readAs != nullptr && result.readAs != noted) {
-            outcome.err += MessageLine(place, ReadAsNote(result.readAs));
+            outcome.err += MessageLine(place(), ReadAsNote(result.readAs));
             noted = result.readAs;
         }
-        for (const std::string& note : result.notes) outcome.err += MessageLine(place, note);
+        for (const std::string& note : result.notes) outcome.err += MessageLine(place(), note);
         if (result.failed()) {
             const std::string at =
-                result.where ? reader.Place(record.line + result.where->line - 1, result.where->column) : place;
+                result.where ? reader.Place(record.line + result.where->line - 1, result.where->column) : place();
             outcome.err += MessageLine(at, result.error);
             outcome.status = kFailure;
             outcome.out += '\n';
