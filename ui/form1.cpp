@@ -151,24 +151,19 @@ void Form1::CreateGrid() {
 }
 
 void Form1::CreateShortcuts() {
-    // Undo and Redo work in the window and in its tool windows (History, Preview); a modal
-    // dialog still blocks them.
-    auto* undoKey = new QShortcut(kUndoKey, this);
-    undoKey->setContext(Qt::ApplicationShortcut);
-    connect(undoKey, &QShortcut::activated, this, &Form1::Undo_Click);
-    for (const QKeySequence& keys : kRedoKeys) {
-        auto* redoKey = new QShortcut(keys, this);
-        redoKey->setContext(Qt::ApplicationShortcut);
-        connect(redoKey, &QShortcut::activated, this, &Form1::Redo_Click);
-    }
-
+    // Like the menu's entries (CreateActions), these keys work in the window and in its tool
+    // windows (History, Preview); a modal dialog still blocks them.
+    const auto key = [this](const QKeySequence& keys, auto run) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, run);
+    };
+    key(kUndoKey, &Form1::Undo_Click);
+    for (const QKeySequence& keys : kRedoKeys) key(keys, &Form1::Redo_Click);
     // Copy and Paste as keys: the buttons' handlers.
-    auto* copyKey = new QShortcut(kCopyKey, this);
-    connect(copyKey, &QShortcut::activated, this, &Form1::Copy_Click);
-    auto* pasteKey = new QShortcut(kPasteKey, this);
-    connect(pasteKey, &QShortcut::activated, this, &Form1::paste_click);
-    auto* pasteAnyFormKey = new QShortcut(kPasteAnyFormKey, this);
-    connect(pasteAnyFormKey, &QShortcut::activated, this, [this] { PasteFrom_Click(nullptr); });
+    key(kCopyKey, &Form1::Copy_Click);
+    key(kPasteKey, &Form1::paste_click);
+    key(kPasteAnyFormKey, [this] { PasteFrom_Click(nullptr); });
 }
 
 bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {
@@ -270,9 +265,6 @@ void Form1::History_Click(bool shown) {
         connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
         connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::HistoryLevel_Click);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
-        // Its own keys work in the History window too.
-        historyWindow_->addAction(historyAction_);
-        historyWindow_->addAction(findChild<QAction*>(QStringLiteral("CopyStepsAction")));
         PlaceToolWindow(historyWindow_, this);
     }
     historyWindow_->showLevels(state_, history_);

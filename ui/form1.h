@@ -73,6 +73,7 @@ class Form1 : public QWidget {
     void CopySteps_Click();  // the recipe up to the current level
     void About_Click();
     void AboutQt_Click();
+    void Quit_Click();
 
     // Copies the full value of grid element `index` (0 to 11), in the shortest digits
     // that read back as the same double.

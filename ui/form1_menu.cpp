@@ -65,12 +65,14 @@ void Form1::CreateActions() {
     previewAction_->setObjectName(QStringLiteral("PreviewAction"));
     previewAction_->setCheckable(true);
     previewAction_->setShortcut(kPreviewKey);
+    previewAction_->setShortcutContext(Qt::ApplicationShortcut);
     connect(previewAction_, &QAction::toggled, this, &Form1::Preview_Click);
     addAction(previewAction_);
     historyAction_ = new QAction(QStringLiteral("History"), this);
     historyAction_->setObjectName(QStringLiteral("HistoryAction"));
     historyAction_->setCheckable(true);
     historyAction_->setShortcut(kHistoryKey);
+    historyAction_->setShortcutContext(Qt::ApplicationShortcut);
     historyAction_->setToolTip(QStringLiteral("Show the undo levels as statements; a click moves to one"));
     historyAction_->setStatusTip(historyAction_->toolTip());
     connect(historyAction_, &QAction::toggled, this, &Form1::History_Click);
@@ -119,6 +121,8 @@ void Form1::CreateActions() {
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
                   &Form1::About_Click);
     AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
+    AddSeparator();
+    AddMenuAction("QuitAction", "Quit", "Close the window and end the program", kQuitKey, &Form1::Quit_Click);
     // The menu of the actions, opened by event() as the one contextMenu() keeps rather than
     // a menu Qt would build anew at each opening, which screen readers hear only once.
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -131,6 +135,8 @@ void Form1::AddMenuAction(const char* name, const char* text, const char* tip, c
     action->setToolTip(QString::fromUtf8(tip));
     action->setStatusTip(action->toolTip());
     action->setShortcut(keys);
+    // The window's keys work in its tool windows too; a modal dialog still blocks them.
+    action->setShortcutContext(Qt::ApplicationShortcut);
     connect(action, &QAction::triggered, this, run);
     addAction(action);
 }
@@ -229,6 +235,9 @@ void Form1::Invert_Click() {
 void Form1::About_Click() { QMessageBox::about(this, QStringLiteral("About Kestrane"), QString::fromUtf8(kAboutText)); }
 
 void Form1::AboutQt_Click() { QApplication::aboutQt(); }
+
+// As the close box does: the program ends with its main window, whatever else is open.
+void Form1::Quit_Click() { close(); }
 
 void Form1::PasteFrom_Click(const ExportForm* form) {
     QToolTip::hideText();
