@@ -84,6 +84,9 @@ const LabelSpec kLabels[] = {
     {"Label4", "0", 208, 33, Qt::AlignRight, kRedoTip, "Redo levels"},
 };
 
+// The icon of the program's windows, the main window and its tool windows.
+QIcon ProgramIcon() { return LazyIcon(QStringLiteral(":/icons/kestrane-64.png")); }
+
 // How long a Paste hint stays when nothing else makes it go.
 constexpr int kHintMilliseconds = 6000;
 
@@ -101,7 +104,7 @@ Form1::Form1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(CaptionFont());
-    setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));
+    setWindowIcon(ProgramIcon());
     resize(250, 249);
 
     CreateGrid();
@@ -247,7 +250,8 @@ void Form1::Preview_Click(bool shown) {
     if (!preview_) {
         preview_ = new PreviewWindow(this);
         connect(preview_, &PreviewWindow::closed, this, [this] { previewAction_->setChecked(false); });
-        PlaceToolWindow(preview_, this);
+        preview_->setWindowIcon(ProgramIcon());
+        KeepBeside(preview_, this);
     }
     preview_->setMatrix(state_.CurrentMatrix, true);
     preview_->show();
@@ -265,7 +269,8 @@ void Form1::History_Click(bool shown) {
         connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
         connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::HistoryLevel_Click);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
-        PlaceToolWindow(historyWindow_, this);
+        historyWindow_->setWindowIcon(ProgramIcon());
+        KeepBeside(historyWindow_, this);
     }
     historyWindow_->showLevels(state_, history_);
     historyWindow_->show();
