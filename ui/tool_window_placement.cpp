@@ -1,11 +1,11 @@
 #include "ui/tool_window_placement.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -94,10 +94,12 @@ namespace {
 std::optional<Placing> PlacingOf(const QWidget* tool, const QWidget* mainWindow) {
     const QScreen* screen = mainWindow->screen();
     if (!screen) return std::nullopt;
-    // Before its first showing a window has no frame yet: it will get the main window's.
+    // Until the window system has framed it (after its first showing), a window's frame is
+    // its client area: it will get the main window's.
     const QRect mainFrame = mainWindow->frameGeometry();
     const QSize margins = mainFrame.size() - mainWindow->geometry().size();
-    const QSize toolFrame = tool->isVisible() ? tool->frameGeometry().size() : tool->size() + margins;
+    const bool framed = tool->frameGeometry() != tool->geometry();
+    const QSize toolFrame = framed ? tool->frameGeometry().size() : tool->size() + margins;
     std::vector<QRect> occupied;
     for (const QWidget* other : OtherToolWindows(tool, mainWindow)) occupied.push_back(other->frameGeometry());
     const QRect available = screen->availableGeometry();
@@ -113,7 +115,13 @@ std::optional<Placing> PlacingOf(const QWidget* tool, const QWidget* mainWindow)
 }  // namespace
 
 void PlaceToolWindow(QWidget* tool, const QWidget* mainWindow) {
-    if (const auto placing = PlacingOf(tool, mainWindow)) tool->move(placing->place);
+    const auto placing = PlacingOf(tool, mainWindow);
+    if (!placing) return;
+    // A window the window system has not framed yet is moved by its client area, where the
+    // frame it gets (the main window's, most likely) will stand around.
+    const bool framed = tool->frameGeometry() != tool->geometry();
+    const QPoint margin = mainWindow->geometry().topLeft() - mainWindow->frameGeometry().topLeft();
+    tool->move(placing->place + (framed ? QPoint() : margin));
 }
 
 bool ToolWindowFits(const QWidget* tool, const QWidget* mainWindow) {
@@ -123,8 +131,9 @@ bool ToolWindowFits(const QWidget* tool, const QWidget* mainWindow) {
 
 namespace {
 
-// How long after showing a tool window its frame may still change by the window system.
-constexpr int kSettlingMilliseconds = 1500;
+// When, after a tool window is shown, its frame is looked at: the window system may still
+// be adding it.
+constexpr int kFrameChecks[] = {50, 200, 500, 1000, 2000};
 
 // The main window's tool windows, watched: one for each main window, its child.
 class ToolWindowKeeper : public QObject {
@@ -148,15 +157,16 @@ class ToolWindowKeeper : public QObject {
         }
         auto* tool = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show) {
-            shown_[tool].start();
             PlaceToolWindow(tool, main_);
-        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && tool->isVisible() &&
-                   shown_[tool].isValid() && shown_[tool].elapsed() < kSettlingMilliseconds && !OnScreen(tool)) {
-            // The frame the window system added does not fit where the window went.
-            PlaceToolWindow(tool, main_);
+            // The frame the window system adds changes no place or size of the window itself,
+            // so nothing reports it: it is looked at a few times while it comes.
+            for (const int milliseconds : kFrameChecks) {
+                QTimer::singleShot(milliseconds, this, [this, guarded = QPointer<QWidget>(tool)] {
+                    if (guarded && guarded->isVisible() && !OnScreen(guarded)) PlaceToolWindow(guarded, main_);
+                });
+            }
         } else if (event->type() == QEvent::Destroy) {
             tools_.erase(std::remove(tools_.begin(), tools_.end(), tool), tools_.end());
-            shown_.erase(tool);
         }
         return false;
     }
@@ -199,7 +209,6 @@ class ToolWindowKeeper : public QObject {
     QWidget* main_;
     QPoint mainFrame_;
     std::vector<QWidget*> tools_;
-    std::map<QObject*, QElapsedTimer> shown_;
 };
 
 }  // namespace
