@@ -26,6 +26,7 @@
 #include "ui/qt_text.h"
 #include "ui/tool_window_placement.h"
 #include "ui/widget_style.h"
+#include "ui/window_accessible.h"
 #include "ui/window_keys.h"
 
 namespace kestrane {
@@ -101,6 +102,8 @@ Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       beep_([] { QApplication::beep(); }) {
+    // Before any of the window's parts is asked what it is.
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(CaptionFont());

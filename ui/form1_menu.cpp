@@ -14,7 +14,7 @@
 #include "commands/step_statements.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
-#include "ui/checkable_entry_accessible.h"
+#include "ui/menu_entry_accessible.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
 #include "ui/statements_dialog.h"
@@ -169,7 +169,7 @@ bool Form1::event(QEvent* event) {
 QMenu* Form1::contextMenu() {
     if (menu_ != nullptr) return menu_;
     // Screen readers hear the menu's checkable entries as check boxes.
-    InstallCheckableEntryAccessibility();
+    InstallMenuEntryAccessibility();
     const auto submenu = [this](QAction* action, const char* name, const QList<QAction*>& entries) {
         auto* menu = new QMenu(action->text(), this);
         menu->setObjectName(QString::fromUtf8(name));
