@@ -15,6 +15,7 @@
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "ui/menu_entry_accessible.h"
+#include "ui/entry_tooltip.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
 #include "ui/statements_dialog.h"
@@ -168,7 +169,8 @@ bool Form1::event(QEvent* event) {
 
 QMenu* Form1::contextMenu() {
     if (menu_ != nullptr) return menu_;
-    // Screen readers hear the menu's checkable entries as check boxes.
+    // Screen readers hear the menu's checkable entries as check boxes, Copy as and Paste from
+    // as menus.
     InstallMenuEntryAccessibility();
     const auto submenu = [this](QAction* action, const char* name, const QList<QAction*>& entries) {
         auto* menu = new QMenu(action->text(), this);
@@ -176,11 +178,13 @@ QMenu* Form1::contextMenu() {
         menu->setToolTipsVisible(true);
         menu->addActions(entries);
         action->setMenu(menu);
+        // An entry's line on its form is long: beside the submenu, not over the menu.
+        KeepEntryTipsOffParentMenu(menu, menu_);
     };
-    submenu(copyAsAction_, "CopyAsMenu", copyAsEntries_);
-    submenu(pasteFromAction_, "PasteFromMenu", pasteFromEntries_);
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("ContextMenu"));
+    submenu(copyAsAction_, "CopyAsMenu", copyAsEntries_);
+    submenu(pasteFromAction_, "PasteFromMenu", pasteFromEntries_);
     menu_->addAction(copyNumberAction_);
     menu_->addAction(copyNumberSeparator_);
     menu_->addActions(actions());
