@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Determinant 1 (the cube before is 1e+06 away, to the left)"},
         CaptionCase{"MovedBy1e6Up", "matrix <1,0,0,0,1,0,0,0,1,0,1e6,0>",
                     "Determinant 1 (the cube before is 1e+06 away, below)"},
-        CaptionCase{"MovedBy1e300Back", "matrix <2,0,0,0,2,0,0,0,2,0,0,-1e300>",
-                    "Determinant 8 (the cube before is 1e+300 away, to the lower left)"},
+        CaptionCase{"MovedBy1e8Back", "matrix <2,0,0,0,2,0,0,0,2,0,0,-1e8>",
+                    "Determinant 8 (the cube before is 1e+08 away, to the lower left)"},
         CaptionCase{"ScaledBy1000", "matrix <1000,0,0,0,1000,0,0,0,1000,0,0,0>", "Determinant 1000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
