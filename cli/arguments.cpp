@@ -44,8 +44,8 @@ constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a form
 constexpr OptionRow kEachOption{"--each", kEach, 0, nullptr};
 constexpr OptionRow kEachLineOption{"--each=line", kEach, 0, nullptr};
 constexpr OptionRow kEachBlockOption{"--each=block", kEach, 0, nullptr};
-constexpr const OptionRow* kOptions[] = {&kFileOption,   &kClockOption,  &kPointOption,    &kPointsFileOption,
-                                         &kListOption,   &kExactOption,  &kFormatOption,   &kEachOption,
+constexpr const OptionRow* kOptions[] = {&kFileOption,     &kClockOption,    &kPointOption,  &kPointsFileOption,
+                                         &kListOption,     &kExactOption,    &kFormatOption, &kEachOption,
                                          &kEachLineOption, &kEachBlockOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }

@@ -56,7 +56,8 @@ std::vector<std::string> CopyTextNotes(const Matrix& m) {
     }
     std::vector<std::string> notes;
     if (!zeroed.empty()) notes.push_back(Note("rounds " + Elements(zeroed) + " to 0"));
-    if (!cut.empty()) notes.push_back(Note("cuts " + Elements(cut) + " by more than 1e-9 of the row's largest element"));
+    if (!cut.empty())
+        notes.push_back(Note("cuts " + Elements(cut) + " by more than 1e-9 of the row's largest element"));
     return notes;
 }
 

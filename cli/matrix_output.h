@@ -4,7 +4,6 @@
 // element in the shortest digits that read back as the same double (ExactMatrixText).
 
 #include <string>
-
 #include <vector>
 
 #include "cli/subcommands.h"

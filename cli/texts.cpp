@@ -39,8 +39,7 @@ void RunOnce(const Invocation& invocation, TextCommand command, Outcome& outcome
     if (result.readAs != nullptr) notes += MessageLine({}, ReadAsNote(result.readAs));
     for (const std::string& note : result.notes) notes += MessageLine({}, note);
     if (result.failed()) {
-        Fail(VisibleText((result.where ? PositionText(*result.where) + ": " : std::string()) + result.error),
-             outcome);
+        Fail(VisibleText((result.where ? PositionText(*result.where) + ": " : std::string()) + result.error), outcome);
         outcome.err = notes + outcome.err;
         return;
     }

@@ -593,8 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"d\xc3\xa9j\xc3\xa0\xff\xc3"}, "kestrane-cli: unknown command 'd\xc3\xa9j\xc3\xa0\\xFF\\xC3'"},
         UsageCase{{"import"}, "kestrane-cli: missing operand: FORMAT|auto [TEXT]"},
         UsageCase{{"import", "Numpy", "[[1]]"}, "kestrane-cli: unknown form 'Numpy' (import --list names them)"},
-        UsageCase{{"import", "auto", "x", "y"},
-                  "kestrane-cli: extra operand 'y' (quote the statements as one TEXT)"},
+        UsageCase{{"import", "auto", "x", "y"}, "kestrane-cli: extra operand 'y' (quote the statements as one TEXT)"},
         // --each
         UsageCase{{"compose", "--each", "--each=block"}, "kestrane-cli: --each is given twice"},
         UsageCase{{"compose", "--each=blocks"}, "kestrane-cli: unknown option '--each=blocks' for compose"},
@@ -1259,7 +1258,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  0},
         EachCase{"NoTextsNoOutput", {"compose", "--each=block"}, "\n \n\t\n", "", "", 0},
-        EachCase{"EachLineSaidOutright", {"compose", "--each=line"}, "translate y", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0>\n", "", 0}));
+        EachCase{"EachLineSaidOutright",
+                 {"compose", "--each=line"},
+                 "translate y",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0>\n",
+                 "",
+                 0}));
 
 // The texts come from a file as from standard input, and one that cannot be opened is
 // named as without --each.

@@ -36,8 +36,12 @@ TEST(EntryTipPlace, BesideTheSubmenuElseUnderTheEntryElseUnderOrOverBothMenus) {
         {"long tip, under both menus", {473, 20}, entryRight, subRight, parentLeft, {327, 412}},
         {"long tip, submenu on the left", {473, 20}, entryLeft, subLeft, parentRight, {0, 412}},
         // menus low on the screen: over them
-        {"long tip, low menus", {473, 20}, entryRight.translated(0, 380), subRight.translated(0, 380),
-         parentLeft.translated(0, 380), {327, 780}},
+        {"long tip, low menus",
+         {473, 20},
+         entryRight.translated(0, 380),
+         subRight.translated(0, 380),
+         parentLeft.translated(0, 380),
+         {327, 780}},
         {"a tip wider than the screen", {900, 20}, entryRight, subRight, parentLeft, fallback},
     };
     for (const TipCase& c : cases) {
@@ -75,8 +79,8 @@ TEST_F(EntryTips, TheNumPyTipLeavesTheParentMenuVisible) {
         EXPECT_FALSE(tip->frameGeometry().intersects(menu->frameGeometry())) << "menu opened at " << x;
         EXPECT_TRUE(available.contains(tip->frameGeometry()))
             << "menu opened at " << x << ": the tip at " << tip->x() << "," << tip->y() << " " << tip->width() << "x"
-            << tip->height() << ", the menu at " << menu->x() << "," << menu->y() << ", the submenu at "
-            << submenu->x() << "," << submenu->y() << " " << submenu->width() << "x" << submenu->height();
+            << tip->height() << ", the menu at " << menu->x() << "," << menu->y() << ", the submenu at " << submenu->x()
+            << "," << submenu->y() << " " << submenu->width() << "x" << submenu->height();
         menu->hide();
         QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(125, 112));  // the tip goes at once
     }

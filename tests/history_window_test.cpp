@@ -64,9 +64,9 @@ TEST_F(HistoryWindowTest, ShowsTheStartAndEveryLevelWithItsMark) {
     EXPECT_TRUE(Child<QAction>("HistoryAction")->isChecked());
     EXPECT_EQ(Texts(), QStringList({"start: the identity", "translate <1, 0, 0> // Translate",
                                     "rotate <0, 0, 90> // Rotate", "scale <2, 1, 1> // Scale"}));
-    EXPECT_EQ(Names(), QStringList({"start: the identity", "1 of 3: translate <1, 0, 0> // Translate",
-                                    "2 of 3: rotate <0, 0, 90> // Rotate, current",
-                                    "3 of 3: scale <2, 1, 1> // Scale, redo"}));
+    EXPECT_EQ(Names(),
+              QStringList({"start: the identity", "1 of 3: translate <1, 0, 0> // Translate",
+                           "2 of 3: rotate <0, 0, 90> // Rotate, current", "3 of 3: scale <2, 1, 1> // Scale, redo"}));
     // What a screen reader is told.
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
     ASSERT_NE(list, nullptr);

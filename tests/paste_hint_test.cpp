@@ -33,8 +33,8 @@ TEST(PasteHint, NamesTheCommandThatReadsTheText) {
         {"matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0, 5>",
          "a matrix text has twelve elements; this one has 13, so Paste ran the last 2 into one"},
         {"matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0", nullptr},  // twelve, without ">": no near miss
-        {"Matrix <1,0,0, 0,1,0, 0,0,1, 0,0>", nullptr},  // not Paste's "matrix"
-        {"matrix 1,0,0, 0,1,0, 0,0,1, 0,0", nullptr},     // no "<"
+        {"Matrix <1,0,0, 0,1,0, 0,0,1, 0,0>", nullptr},            // not Paste's "matrix"
+        {"matrix 1,0,0, 0,1,0, 0,0,1, 0,0", nullptr},              // no "<"
         {"hello world", nullptr},
         {"", nullptr},
         {" \n\t", nullptr},

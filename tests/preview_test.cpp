@@ -397,10 +397,10 @@ TEST_F(PreviewTest, AStepThatTakesTheCubeOutOfTheViewFramesItAnew) {
         bool framedAnew;
     };
     const Step steps[] = {
-        {"matrix <1,0,0,0,1,0,0,0,1,1000000,0,0>", true},   // a translation by 10^6
+        {"matrix <1,0,0,0,1,0,0,0,1,1000000,0,0>", true},      // a translation by 10^6
         {"matrix <1,0,0,0,1,0,0,0,1,1000000.05,0,0>", false},  // a little further: still in sight
-        {"matrix <1000,0,0,0,1000,0,0,0,1000,0,0,0>", true},  // a scale by 1000
-        {"matrix <1,0,0,0,1,0,0,0,1,0,0,0>", true},           // back: a dot in that view
+        {"matrix <1000,0,0,0,1000,0,0,0,1000,0,0,0>", true},   // a scale by 1000
+        {"matrix <1,0,0,0,1,0,0,0,1,0,0,0>", true},            // back: a dot in that view
     };
     for (const Step& step : steps) {
         // The user's zoom, a little in from the framing.

@@ -246,8 +246,7 @@ TEST(FitCamera, FramesTheCubeBeforeAndAfter) {
     point[3] = {5, 5, 5, 1};
     for (const Matrix& m : {kIdentity, far, Uniform(1000), Uniform(1e-3), flat, point, General(), QuarterTurnAboutZ(),
                             Uniform(1e200), Uniform(1, {1e300, 0, 0}), Uniform(-1e16, {3e16, 0, 0}),
-                            Uniform(1, {40, 0, 0}),
-                            Uniform(1e-3, {0.5, 0.5, 0.5})}) {
+                            Uniform(1, {40, 0, 0}), Uniform(1e-3, {0.5, 0.5, 0.5})}) {
         const Fit fit = FitCamera(m, 300, 200, 0.4, 0.3);
         EXPECT_EQ(fit.shown, Fit::Shown::BothCubes);
         const Extent e = PixelExtent(m, fit.camera);

@@ -78,9 +78,8 @@ TEST(ToolWindowPlace, BelowTheToolWindowsAlreadyBesideTheWindow) {
 // beside the main window, both beside it and neither over the other.
 TEST(ToolWindowPlace, BothToolWindowsOnScreensOfSeveralSizesWithTheWindowInEachCorner) {
     const QSize mainSize(250, 275), previewSize(360, 386), historySize(340, 346);
-    const QRect screens[] = {{0, 0, 800, 600},   {0, 0, 1024, 768},  {0, 0, 1366, 768},
-                             {0, 0, 1920, 1080}, {0, 32, 1280, 992}, {0, 0, 600, 900},
-                             {1920, 0, 1280, 1024}};
+    const QRect screens[] = {{0, 0, 800, 600},   {0, 0, 1024, 768}, {0, 0, 1366, 768},    {0, 0, 1920, 1080},
+                             {0, 32, 1280, 992}, {0, 0, 600, 900},  {1920, 0, 1280, 1024}};
     for (const QRect& available : screens) {
         const QPoint corners[] = {available.topLeft() + QPoint(10, 10),
                                   {available.right() - 9 - mainSize.width(), available.top() + 10},
@@ -98,8 +97,8 @@ TEST(ToolWindowPlace, BothToolWindowsOnScreensOfSeveralSizesWithTheWindowInEachC
                 const std::vector<QRect> open = {a};
                 const QRect b(ToolWindowPlace(mainFrame, second, available, open), second);
                 std::ostringstream where;
-                where << available.width() << "x" << available.height() << "+" << available.x() << "+"
-                      << available.y() << ", main at " << corner.x() << "," << corner.y()
+                where << available.width() << "x" << available.height() << "+" << available.x() << "+" << available.y()
+                      << ", main at " << corner.x() << "," << corner.y()
                       << (previewFirst ? ", Preview first" : ", History first");
                 EXPECT_TRUE(available.contains(a)) << where.str();
                 EXPECT_TRUE(available.contains(b)) << where.str();
@@ -156,12 +155,15 @@ TEST_F(PreviewPlacement, ToolWindowsFollowTheWindowAndOpenAgainBesideIt) {
     const QPoint previewFrom = preview->pos(), historyFrom = history->pos();
     const QPoint by(15, 25);
     form->move(form->pos() + by);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->pos() == previewFrom + by; })) << preview->x() << "," << preview->y();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history->pos() == historyFrom + by; })) << history->x() << "," << history->y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->pos() == previewFrom + by; }))
+        << preview->x() << "," << preview->y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history->pos() == historyFrom + by; }))
+        << history->x() << "," << history->y();
 
     // Closed, the main window moved into the other corner, opened again: beside it there.
     form->setPreviewShown(false);
-    form->move(available.bottomRight() - QPoint(form->frameGeometry().width() + 20, form->frameGeometry().height() + 20));
+    form->move(available.bottomRight() -
+               QPoint(form->frameGeometry().width() + 20, form->frameGeometry().height() + 20));
     QTest::qWait(20);
     form->setPreviewShown(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));

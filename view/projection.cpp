@@ -150,7 +150,8 @@ Fit FitCamera(const Matrix& m, double width, double height, double yaw, double p
         onAfter.target = alone.target, onAfter.scale = std::clamp(alone.scale, kMinScale, kMaxScale);
         // Not for a cube that is a dot however it is framed (a singular matrix, or corners
         // too far out for their offsets to show in a double).
-        return Across(CubeBox(m, onAfter)) >= kSmallestCubePixels && Outside(CubeBox(kIdentity, onAfter), width, height);
+        return Across(CubeBox(m, onAfter)) >= kSmallestCubePixels &&
+               Outside(CubeBox(kIdentity, onAfter), width, height);
     };
     if (framing.scale < kMinScale || dotBesideFarCube()) {
         fit.shown = Fit::Shown::CubeAfterAlone;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "scene/statement_reader.h"
-#include "x_session.h"
 #include "text/matrix_text.h"
+#include "x_session.h"
 
 namespace {
 

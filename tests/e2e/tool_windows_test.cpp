@@ -76,9 +76,9 @@ class UnderAWindowManager : public ::testing::Test {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         manager = Spawn({"openbox"});
         ASSERT_GT(manager, 0);
-        ASSERT_TRUE(WaitFor([] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                                        std::string::npos; }))
-            << "openbox did not start";
+        ASSERT_TRUE(WaitFor([] {
+            return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+        })) << "openbox did not start";
         program = Spawn({KESTRANE_EXECUTABLE});
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("Kestrane")).empty() && HasFrame(main); }));
@@ -120,10 +120,8 @@ TEST_F(UnderAWindowManager, ToolWindowsLieOnTheScreenBesideTheWindowInEachCorner
     };
     for (const Screen screen : {Screen{1024, 768, true}, Screen{800, 600, false}}) {
         // The main window's frame is about 252 × 274 here.
-        const int corners[4][2] = {{10, 10},
-                                   {screen.width - 262, 10},
-                                   {10, screen.height - 284},
-                                   {screen.width - 262, screen.height - 284}};
+        const int corners[4][2] = {
+            {10, 10}, {screen.width - 262, 10}, {10, screen.height - 284}, {screen.width - 262, screen.height - 284}};
         for (const auto& corner : corners) {
             std::ostringstream where;
             where << screen.width << "x" << screen.height << ", main at " << corner[0] << "," << corner[1];
