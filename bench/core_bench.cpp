@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -367,18 +368,33 @@ std::string DeclarationText(std::size_t size) {
     return text;
 }
 
-// The reader as a user meets it on a large file: kestrane-cli compose --file, from its start
-// to its exit, against the reader in this process on the same text, warm, in turn.
-void CommandLineReading(Goals& goals, const std::string& cli, const char* what, const std::string& text) {
+// `text` in a new file in /tmp, its name; nothing, with the miss counted, when it cannot be written.
+std::optional<std::string> TemporaryFile(Goals& goals, const char* what, const std::string& text) {
     char path[] = "/tmp/kestrane-bench-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         std::printf("  %s: cannot write a file in /tmp  MISSED\n", what);
         goals.Miss();
         if (fd >= 0) close(fd), unlink(path);
-        return;
+        return std::nullopt;
     }
     close(fd);
+    return path;
+}
+
+// Runs the tool `n` times to its exit; `failed` once any run did not end with status 0.
+auto ToolRuns(const std::vector<std::string>& args, bool& failed) {
+    return [&args, &failed](long n) {
+        for (long k = 0; k < n; ++k) failed |= bench::RunToExit(args, {}, bench::Shown::Nothing).status != 0;
+    };
+}
+
+// The reader as a user meets it on a large file: kestrane-cli compose --file, from its start
+// to its exit, against the reader in this process on the same text, warm, in turn.
+void CommandLineReading(Goals& goals, const std::string& cli, const char* what, const std::string& text) {
+    const std::optional<std::string> file = TemporaryFile(goals, what, text);
+    if (!file) return;
+    const char* path = file->c_str();
     const std::vector<std::string> compose = {cli, "compose", "--file", path};
     if (!ReadStatements(text).ok() || bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0) {
         std::printf("  %s: the text does not read  MISSED\n", what);
@@ -388,9 +404,7 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     }
     bool failed = false;
     const auto r = Interleave(
-        [&](long n) {
-            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0;
-        },
+        ToolRuns(compose, failed),
         [&](long n) {
             for (long k = 0; k < n; ++k) Keep(ReadStatements(text));
         },
@@ -435,15 +449,9 @@ void ComposeEachInProcess(std::string_view texts, std::string& out) {
 void ManyTexts(Goals& goals, const std::string& cli) {
     constexpr long kTexts = 100000;
     const std::string texts = EachTexts(kTexts);
-    char path[] = "/tmp/kestrane-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, texts.data(), texts.size()) != static_cast<ssize_t>(texts.size())) {
-        std::printf("  compose --each: cannot write a file in /tmp  MISSED\n");
-        goals.Miss();
-        if (fd >= 0) close(fd), unlink(path);
-        return;
-    }
-    close(fd);
+    const std::optional<std::string> file = TemporaryFile(goals, "compose --each", texts);
+    if (!file) return;
+    const char* path = file->c_str();
     const std::vector<std::string> each = {cli, "compose", "--each", "--file", path};
     const std::vector<std::string> one = {cli, "compose", texts.substr(0, texts.find('\n'))};
     std::string out;
@@ -456,9 +464,7 @@ void ManyTexts(Goals& goals, const std::string& cli) {
     }
     bool failed = false;
     const auto r = Interleave(
-        [&](long n) {
-            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(each, {}, bench::Shown::Nothing).status != 0;
-        },
+        ToolRuns(each, failed),
         [&](long n) {
             for (long k = 0; k < n; ++k) {
                 ComposeEachInProcess(texts, out);
@@ -466,14 +472,7 @@ void ManyTexts(Goals& goals, const std::string& cli) {
             }
         },
         31, 50e-3);
-    const auto started = Interleave(
-        [&](long n) {
-            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(one, {}, bench::Shown::Nothing).status != 0;
-        },
-        [&](long n) {
-            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(each, {}, bench::Shown::Nothing).status != 0;
-        },
-        31, 50e-3);
+    const auto started = Interleave(ToolRuns(one, failed), ToolRuns(each, failed), 31, 50e-3);
     unlink(path);
     if (failed) {
         std::printf("  compose --each: kestrane-cli failed  MISSED\n");

@@ -16,7 +16,6 @@
 #include "text/display_text.h"
 #include "ui/entry_tooltip.h"
 #include "ui/form1.h"
-#include "ui/menu_entry_accessible.h"
 #include "ui/qt_text.h"
 #include "ui/statements_dialog.h"
 #include "ui/window_keys.h"
@@ -169,9 +168,6 @@ bool Form1::event(QEvent* event) {
 
 QMenu* Form1::contextMenu() {
     if (menu_ != nullptr) return menu_;
-    // Screen readers hear the menu's checkable entries as check boxes, Copy as and Paste from
-    // as menus.
-    InstallMenuEntryAccessibility();
     const auto submenu = [this](QAction* action, const char* name, const QList<QAction*>& entries) {
         auto* menu = new QMenu(action->text(), this);
         menu->setObjectName(QString::fromUtf8(name));

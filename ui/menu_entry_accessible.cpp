@@ -99,22 +99,14 @@ class MenuEntry : public QAccessibleInterface, public QAccessibleActionInterface
     QPointer<QMenu> menu_;
 };
 
-QAccessibleInterface* MenuEntryFactory(const QString& className, QObject* object) {
+}  // namespace
+
+QAccessibleInterface* MenuEntryAccessible(const QString& className, QObject* object) {
     if (className != QLatin1String("QAction")) return nullptr;
     auto* action = qobject_cast<QAction*>(object);
     if (!action || (!action->isCheckable() && !action->menu())) return nullptr;
     QMenu* menu = MenuOf(action);
     return menu ? new MenuEntry(action, menu) : nullptr;
-}
-
-}  // namespace
-
-void InstallMenuEntryAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(MenuEntryFactory);
-        return true;
-    }();
-    (void)installed;
 }
 
 }  // namespace kestrane

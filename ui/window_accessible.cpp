@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "ui/grid_cell.h"
+#include "ui/menu_entry_accessible.h"
 
 namespace kestrane {
 
@@ -67,7 +68,7 @@ QAccessibleInterface* WindowFactory(const QString& className, QObject* object) {
         className == QLatin1String("kestrane::PreviewWindow"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     if (className == QLatin1String("kestrane::GridCell")) return new GridCellAccessible(static_cast<GridCell*>(object));
-    return nullptr;
+    return MenuEntryAccessible(className, object);
 }
 
 }  // namespace

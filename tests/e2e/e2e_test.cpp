@@ -28,12 +28,7 @@ class RealX : public ::testing::Test {
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo"})
             ASSERT_TRUE(Succeeds(std::string("command -v ") + tool)) << tool << " is not installed";
-        int display = 0;
-        for (display = 90 + getpid() % 50; display < 400; ++display)
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
-                !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)))
-                break;
-        const std::string name = ":" + std::to_string(display);
+        const std::string name = FreeDisplay(90 + getpid() % 50);
         xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         ASSERT_GT(xvfb, 0);
         setenv("DISPLAY", name.c_str(), 1);

@@ -54,12 +54,7 @@ class UnderAWindowManager : public ::testing::Test {
     // The program on a screen of this size, its main window's frame remembered at `place`
     // and Preview open.
     void Open(int width, int height, int x, int y) {
-        int display = 0;
-        for (display = 450 + getpid() % 50; display < 700; ++display)
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
-                !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)))
-                break;
-        const std::string name = ":" + std::to_string(display);
+        const std::string name = FreeDisplay(450 + getpid() % 50);
         xvfb = Spawn({"Xvfb", name, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
                       "-nolisten", "tcp"});
         ASSERT_GT(xvfb, 0);

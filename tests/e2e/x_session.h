@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,15 @@ inline Geometry WindowGeometry(const std::string& id) {
 inline std::string FindWindow(const std::string& title) {
     const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
     return ids.substr(0, ids.find('\n'));
+}
+
+// The name of a display that no X server holds, ":N" with N from `from` on.
+inline std::string FreeDisplay(int from) {
+    int display = from;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)))
+        ++display;
+    return ":" + std::to_string(display);
 }
 
 }  // namespace kestrane::e2e
