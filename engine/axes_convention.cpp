@@ -12,6 +12,10 @@ double Signed(double x, int sign) { return sign < 0 && x != 0 ? -x : x; }
 
 }  // namespace
 
+bool IsSceneAxes(const AxesConvention& c) {
+    return c.toScene.from == std::array{0, 1, 2} && c.toScene.sign == std::array{1, 1, 1};
+}
+
 std::span<const AxesConvention* const> AxesConventions() { return kConventions; }
 
 const AxesConvention* FindAxesConvention(std::string_view name) {

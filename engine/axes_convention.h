@@ -34,6 +34,9 @@ inline constexpr AxesConvention kYUpAxes{
 inline constexpr AxesConvention kCssAxes{
     "css", "left-handed, y down, z toward the viewer (CSS)", {{0, 1, 2}, {1, -1, -1}}};
 
+// Whether the convention is the scene's own, one that converts nothing.
+bool IsSceneAxes(const AxesConvention& c);
+
 // Every convention, the scene's first.
 std::span<const AxesConvention* const> AxesConventions();
 

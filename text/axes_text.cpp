@@ -13,9 +13,7 @@ std::string CoordinatesText(const SignedPermutation& c) {
 }
 
 std::string AxesDescription(const AxesConvention& c) {
-    const SignedPermutation& p = c.toScene;
-    const bool same = p.from == std::array{0, 1, 2} && p.sign == std::array{1, 1, 1};
-    if (same) return std::string(c.world) + "; the scene's own axes";
+    if (IsSceneAxes(c)) return std::string(c.world) + "; the scene's own axes";
     return std::string(c.world) + "; its (x, y, z) is the scene's " + CoordinatesText(c.toScene);
 }
 
