@@ -107,10 +107,11 @@ constexpr const char* kAxesDetails =
     "  Without --axes every form keeps the coordinates as they are. With --axes, import\n"
     "  reads the tool's matrix M and prints C^-1 * M * C, the same map in the scene's\n"
     "  axes, and export writes C * M * C^-1; --axes NAME takes NAME's axes instead of the\n"
-    "  form's, and --axes scene changes nothing. convert FROM TO [TEXT] converts a matrix\n"
-    "  text from FROM's axes into TO's. Each element only moves or changes its sign, so a\n"
-    "  conversion rounds nothing and converting back gives the same doubles; a zero keeps\n"
-    "  its sign.\n";
+    "  form's (the argument after --axes is NAME only when it is one of the names above),\n"
+    "  and --axes scene changes nothing. convert FROM TO [TEXT] converts a matrix text\n"
+    "  from FROM's axes into TO's. Each element only moves or changes its sign, so a\n"
+    "  conversion rounds nothing and converting back gives the same doubles; a zero\n"
+    "  keeps its sign.\n";
 
 constexpr const char* kLastDetails =
     "\n"
