@@ -134,8 +134,6 @@ void Form1::CreateActions() {
     pasteFromEntries_.push_back(beforeAnyForm);
     auto* anyForm = new QAction(QStringLiteral("Any form"), this);
     anyForm->setObjectName(QStringLiteral("PasteFrom_auto"));
-    anyForm->setToolTip(QString::fromUtf8(kAnyFormRecognised));
-    anyForm->setStatusTip(anyForm->toolTip());
     // Shown in the menu; the window's own shortcut (CreateShortcuts) makes it work while the
     // menu is closed.
     anyForm->setShortcut(kPasteAnyFormKey);
