@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/hidden_characters.h"
 #include "cli/arguments.h"
@@ -17,6 +18,7 @@
 #include "engine/invert.h"
 #include "engine/point.h"
 #include "scene/statement_writer.h"
+#include "text/axes_text.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
 
@@ -33,15 +35,34 @@ void Print(std::string text, Outcome& outcome) {
     outcome.out += text;
 }
 
-// Each form's name in a column, then what `describe` says of it.
-void ListForms(const char* ExportForm::*describe, Outcome& outcome) {
-    std::size_t width = 0;
-    for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
-    for (const ExportForm& form : ExportForms()) {
-        std::string line = form.name;
-        line.append(width + 2 - line.size(), ' ');
-        Print(line + form.*describe, outcome);
+// Lines of columns, each column but the last as wide as its widest cell and two blanks.
+void PrintColumns(const std::vector<std::vector<std::string>>& lines, Outcome& outcome) {
+    std::vector<std::size_t> widths;
+    for (const auto& cells : lines) {
+        widths.resize(std::max(widths.size(), cells.size()));
+        for (std::size_t k = 0; k < cells.size(); ++k) widths[k] = std::max(widths[k], cells[k].size());
     }
+    for (const auto& cells : lines) {
+        std::string line;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            line += cells[k];
+            if (k + 1 < cells.size()) line.append(widths[k] + 2 - cells[k].size(), ' ');
+        }
+        Print(line, outcome);
+    }
+}
+
+// Each form's name and its tool's axes, then what `describe` says of it.
+std::vector<std::vector<std::string>> FormLines(const char* ExportForm::*describe) {
+    std::vector<std::vector<std::string>> lines;
+    for (const ExportForm& form : ExportForms()) lines.push_back({form.name, form.axes->name, form.*describe});
+    return lines;
+}
+
+// The axes that --axes asks for with this form, or nullptr when it is not given.
+const AxesConvention* AxesAskedFor(const Invocation& invocation, const ExportForm& form) {
+    if (!invocation.axes) return nullptr;
+    return invocation.axesNamed != nullptr ? invocation.axesNamed : form.axes;
 }
 
 // ShortestText's digits, written in place: apply may print millions of them.
@@ -115,26 +136,42 @@ bool WrittenOverLines(const ExportForm& form) { return form.write(kIdentity).fin
 
 void ExportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
     const ExportForm& form = *FindExportForm(invocation.operands[0]);
-    const auto m = ComposedMatrix(invocation, text, result);
-    if (!m) return;
+    const auto composed = ComposedMatrix(invocation, text, result);
+    if (!composed) return;
+    const AxesConvention* axes = AxesAskedFor(invocation, form);
+    const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
     std::string reason;
-    if (form.refuses != nullptr && form.refuses(*m, reason)) return result.Fail(reason);
-    result.out = form.write(*m) + "\n";
+    if (form.refuses != nullptr && form.refuses(m, reason)) return result.Fail(reason);
+    result.out = form.write(m) + "\n";
 }
 
 void ImportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
     const std::string_view name = invocation.operands[0];
+    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
     FormReading reading;
-    if (name != "auto") {
-        reading = FindExportForm(name)->read(text);
+    const ExportForm* read = form;
+    if (form != nullptr) {
+        reading = form->read(text);
     } else {
         AnyFormReading any = ReadAnyForm(text);
         reading = std::move(any.reading);
-        // Standard output stays the matrix text alone; the choice is a note beside it.
-        if (any.form != nullptr) result.readAs = any.form->name;
+        read = any.form;
+    }
+    const AxesConvention* axes = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
+    // Standard output stays the matrix text alone; the choice is a note beside it.
+    if (form == nullptr && read != nullptr) {
+        result.readAs = read->name;
+        if (axes != nullptr) result.readAs += std::string(", from ") + axes->name + " axes";
     }
     if (!reading.ok()) return result.Fail(*reading.error);
-    WriteMatrixText(reading.matrix, invocation, result);
+    WriteMatrixText(axes != nullptr ? IntoScene(reading.matrix, *axes) : reading.matrix, invocation, result);
+}
+
+void ConvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const AxesConvention* from = FindAxesConvention(invocation.operands[0]);
+    const AxesConvention* to = FindAxesConvention(invocation.operands[1]);
+    if (const auto m = ComposedMatrix(invocation, text, result))
+        WriteMatrixText(FromScene(IntoScene(*m, *from), *to), invocation, result);
 }
 
 }  // namespace
@@ -168,7 +205,7 @@ void RunApply(const Invocation& invocation, Outcome& outcome) {
 }
 
 void RunExport(const Invocation& invocation, Outcome& outcome) {
-    if (invocation.list) return ListForms(&ExportForm::convention, outcome);
+    if (invocation.list) return PrintColumns(FormLines(&ExportForm::convention), outcome);
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr)
@@ -179,18 +216,27 @@ void RunExport(const Invocation& invocation, Outcome& outcome) {
 
 void RunImport(const Invocation& invocation, Outcome& outcome) {
     if (invocation.list) {
-        ListForms(&ExportForm::recognised, outcome);
-        std::string line = "auto";
-        std::size_t width = 0;
-        for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
-        line.append(width + 2 - line.size(), ' ');
-        return Print(line + kAnyFormRecognised, outcome);
+        auto lines = FormLines(&ExportForm::recognised);
+        lines.push_back({"auto", "form's", kAnyFormRecognised});
+        return PrintColumns(lines, outcome);
     }
     const std::string_view name = invocation.operands[0];
     if (name != "auto" && FindExportForm(name) == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (import --list names them)",
                          outcome);
     RunTexts(invocation, ImportText, Records::Lines, outcome);
+}
+
+void RunConvert(const Invocation& invocation, Outcome& outcome) {
+    if (invocation.list) {
+        std::vector<std::vector<std::string>> lines;
+        for (const AxesConvention* axes : AxesConventions()) lines.push_back({axes->name, AxesDescription(*axes)});
+        return PrintColumns(lines, outcome);
+    }
+    for (int k = 0; k < 2; ++k)
+        if (FindAxesConvention(invocation.operands[k]) == nullptr)
+            return FailUsage(invocation.command, UnknownAxes(invocation.operands[k]), outcome);
+    RunTexts(invocation, ConvertText, Records::Lines, outcome);
 }
 
 }  // namespace kestrane::cli

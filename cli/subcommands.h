@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/outcome.h"
+#include "engine/axes_convention.h"
 
 namespace kestrane::cli {
 
@@ -32,6 +33,8 @@ struct Invocation {
     bool list = false;                           // --list
     bool exact = false;                          // --exact
     std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
+    bool axes = false;                           // --axes: convert between the tool's axes and the scene's
+    const AxesConvention* axesNamed = nullptr;   // --axes NAME: those axes rather than the form's own
     EachText each = EachText::Whole;             // --each, --each=block
 };
 
@@ -44,7 +47,8 @@ enum Takes : unsigned {
     kPoints = 1u << 3,      // --point and --points
     kList = 1u << 4,        // --list
     kFormat = 1u << 5,      // --format text|tsv
-    kEach = 1u << 6,        // --each and --each=block: many texts, one output line each
+    kAxes = 1u << 6,        // --axes [NAME]
+    kEach = 1u << 7,        // --each and --each=block: many texts, one output line each
 };
 
 struct SubcommandSpec {

@@ -27,7 +27,7 @@ std::string MessageLine(std::string_view place, std::string_view message) {
     return line;
 }
 
-std::string ReadAsNote(const char* form) { return std::string("note: read as ") + form; }
+std::string ReadAsNote(const std::string& form) { return "note: read as " + form; }
 
 void RunOnce(const Invocation& invocation, TextCommand command, Outcome& outcome) {
     std::string storage;
@@ -36,7 +36,7 @@ void RunOnce(const Invocation& invocation, TextCommand command, Outcome& outcome
     TextOutcome result;
     command(invocation, *text, result);
     std::string notes;
-    if (result.readAs != nullptr) notes += MessageLine({}, ReadAsNote(result.readAs));
+    if (!result.readAs.empty()) notes += MessageLine({}, ReadAsNote(result.readAs));
     for (const std::string& note : result.notes) notes += MessageLine({}, note);
     if (result.failed()) {
         Fail(VisibleText((result.where ? PositionText(*result.where) + ": " : std::string()) + result.error), outcome);
@@ -51,7 +51,7 @@ void RunEach(const Invocation& invocation, TextCommand command, Records records,
     RecordReader reader;
     std::string error;
     if (!reader.Open(SourceOfStatements(invocation), invocation.each, error)) return Fail(error, outcome);
-    const char* noted = nullptr;  // the form the last note of auto named
+    std::string noted;  // the form the last note of auto named
     for (;;) {
         Record record;
         bool ended = false;
@@ -65,7 +65,7 @@ void RunEach(const Invocation& invocation, TextCommand command, Records records,
         command(invocation, record.text, result);
         const auto place = [&] { return reader.Place(record.line); };
         // Auto's choice is noted where it changes, not for every text of a list in one form.
-        if (result.readAs != nullptr && result.readAs != noted) {
+        if (!result.readAs.empty() && result.readAs != noted) {
             outcome.err += MessageLine(place(), ReadAsNote(result.readAs));
             noted = result.readAs;
         }

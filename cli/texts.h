@@ -18,7 +18,7 @@ namespace kestrane::cli {
 struct TextOutcome {
     std::string out;                 // the output, ended by one line break
     std::vector<std::string> notes;  // "note: ..." for standard error, without the program's name
-    const char* readAs = nullptr;    // import auto: the name of the form the text was read as
+    std::string readAs;              // import auto: the form the text was read as ("numpy, from z-up axes")
     std::string error;               // why the text gives no output; empty when it gives one
     std::optional<Position> where;   // where in the text the error stands, when it has a place
 
