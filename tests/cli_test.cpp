@@ -1405,7 +1405,10 @@ TEST_F(TempFiles, EachStreamsItsTexts) {
     const std::string comment(1400, 'c');
     for (int i = 0; i < kTexts; ++i) texts += "translate " + std::to_string(i) + " // " + comment + "\n";
     const std::string path = Write("texts.txt", texts);
-    const Result r = RunCli({"compose", "--each", "--file", path});
+    // Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB: none here,
+    // so that the peak is the tool's own (the option means nothing to a build without it).
+    const Result r = RunCli({"compose", "--each", "--file", path}, "",
+                            {"ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 200);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kTexts);
     EXPECT_TRUE(r.out.ends_with("matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 199999, 199999, 199999>\n"));
