@@ -131,9 +131,12 @@ bool ToolWindowFits(const QWidget* tool, const QWidget* mainWindow) {
 
 namespace {
 
-// When, after a tool window is shown, its frame is looked at: the window system may still
-// be adding it.
-constexpr int kFrameChecks[] = {50, 200, 500, 1000, 2000};
+// After a tool window is shown, its frame is looked for this often, until the window system
+// has added it, for at most this long (a busy machine's window manager may take seconds;
+// without one no frame ever comes).
+constexpr int kFrameLookMilliseconds = 100;
+constexpr int kFrameLooks = 100;
+constexpr int kSteadyLooks = 10;
 
 // The main window's tool windows, watched: one for each main window, its child.
 class ToolWindowKeeper : public QObject {
@@ -159,12 +162,8 @@ class ToolWindowKeeper : public QObject {
         if (event->type() == QEvent::Show) {
             PlaceToolWindow(tool, main_);
             // The frame the window system adds changes no place or size of the window itself,
-            // so nothing reports it: it is looked at a few times while it comes.
-            for (const int milliseconds : kFrameChecks) {
-                QTimer::singleShot(milliseconds, this, [this, guarded = QPointer<QWidget>(tool)] {
-                    if (guarded && guarded->isVisible() && !OnScreen(guarded)) PlaceToolWindow(guarded, main_);
-                });
-            }
+            // so nothing reports it: it is looked for until it has come.
+            LookForFrame(tool, kFrameLooks);
         } else if (event->type() == QEvent::Destroy) {
             tools_.erase(std::remove(tools_.begin(), tools_.end(), tool), tools_.end());
         }
@@ -172,6 +171,21 @@ class ToolWindowKeeper : public QObject {
     }
 
   private:
+    // Until `tool` has had its frame, unchanged, for kSteadyLooks looks (or all `looks` are
+    // spent), it is placed again whenever the frame leaves the screen: a window manager may
+    // frame it, and move it, some time after it is shown.
+    void LookForFrame(QWidget* tool, int looks, QRect last = {}, int steady = 0) {
+        QTimer::singleShot(kFrameLookMilliseconds, this, [=, this, guarded = QPointer<QWidget>(tool)] {
+            if (!guarded || !guarded->isVisible()) return;
+            const QRect frame = guarded->frameGeometry();
+            const bool framed = frame != guarded->geometry();
+            if (framed && !OnScreen(guarded)) PlaceToolWindow(guarded, main_);
+            const int unchanged = framed && frame == last ? steady + 1 : 0;
+            if (unchanged < kSteadyLooks && looks > 1) LookForFrame(guarded, looks - 1, frame, unchanged);
+            if (looks == 1 && !framed && !OnScreen(guarded)) PlaceToolWindow(guarded, main_);
+        });
+    }
+
     bool OnScreen(const QWidget* tool) const {
         const QScreen* screen = main_->screen();
         if (!screen) return true;

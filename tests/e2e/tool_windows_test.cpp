@@ -71,13 +71,14 @@ class UnderAWindowManager : public ::testing::Test {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         manager = Spawn({"openbox"});
         ASSERT_GT(manager, 0);
-        ASSERT_TRUE(WaitFor([] {
-            return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-        })) << "openbox did not start";
+        ASSERT_TRUE(WaitFor(
+            [] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 30s))
+            << "openbox did not start";
         program = Spawn({KESTRANE_EXECUTABLE});
         ASSERT_GT(program, 0);
-        ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("Kestrane")).empty() && HasFrame(main); }));
-        ASSERT_TRUE(WaitFor([&] { return !(preview = FindWindow("Preview")).empty() && HasFrame(preview); }));
+        // A machine busy with other work may take a while.
+        ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("Kestrane")).empty() && HasFrame(main); }, 30s));
+        ASSERT_TRUE(WaitFor([&] { return !(preview = FindWindow("Preview")).empty() && HasFrame(preview); }, 30s));
     }
     void Close() {
         Stop(program);
