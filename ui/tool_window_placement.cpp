@@ -135,7 +135,7 @@ namespace {
 // has added it, for at most this long (a busy machine's window manager may take seconds;
 // without one no frame ever comes).
 constexpr int kFrameLookMilliseconds = 100;
-constexpr int kFrameLooks = 100;
+constexpr int kFrameLooks = 300;
 constexpr int kSteadyLooks = 10;
 
 // The main window's tool windows, watched: one for each main window, its child.

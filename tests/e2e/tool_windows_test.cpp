@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,8 +73,8 @@ class UnderAWindowManager : public ::testing::Test {
         manager = Spawn({"openbox"});
         ASSERT_GT(manager, 0);
         ASSERT_TRUE(WaitFor(
-            [] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 30s))
-            << "openbox did not start";
+            [] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 60s))
+            << "openbox did not start" << (waitpid(manager, nullptr, WNOHANG) == manager ? " (it ended)" : "");
         program = Spawn({KESTRANE_EXECUTABLE});
         ASSERT_GT(program, 0);
         // A machine busy with other work may take a while.
@@ -92,13 +93,22 @@ class UnderAWindowManager : public ::testing::Test {
         std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(Succeeds("xdotool key --clearmodifiers " + keys));
     }
-    // Waits for the placement to settle: the same frame twice, a moment apart.
-    static Rect Settled(const std::string& id) {
-        Rect last = Frame(id);
-        for (int k = 0; k < 40; ++k) {
-            std::this_thread::sleep_for(150ms);
-            const Rect now = Frame(id);
-            if (now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height) break;
+    // Waits for the placement to settle: the same frames for two seconds (the program looks
+    // at a new frame for a second after it stands still), at most twenty.
+    static std::vector<Rect> Settled(const std::vector<std::string>& ids) {
+        const auto frames = [&] {
+            std::vector<Rect> now;
+            for (const std::string& id : ids) now.push_back(Frame(id));
+            return now;
+        };
+        const auto same = [](const Rect& a, const Rect& b) {
+            return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        };
+        std::vector<Rect> last = frames();
+        for (int k = 0, steady = 0; k < 100 && steady < 10; ++k) {
+            std::this_thread::sleep_for(200ms);
+            const std::vector<Rect> now = frames();
+            steady = std::equal(now.begin(), now.end(), last.begin(), same) ? steady + 1 : 0;
             last = now;
         }
         return last;
@@ -127,7 +137,8 @@ TEST_F(UnderAWindowManager, ToolWindowsLieOnTheScreenBesideTheWindowInEachCorner
             Keys(main, "ctrl+h");
             std::string history;
             ASSERT_TRUE(WaitFor([&] { return !(history = FindWindow("History")).empty() && HasFrame(history); }));
-            const Rect m = Settled(main), p = Settled(preview), h = Settled(history);
+            const std::vector<Rect> frames = Settled({main, preview, history});
+            const Rect m = frames[0], p = frames[1], h = frames[2];
             EXPECT_TRUE(p.Within(screen.width, screen.height)) << "Preview " << p;
             EXPECT_TRUE(h.Within(screen.width, screen.height)) << "History " << h;
             if (screen.room) {
@@ -144,10 +155,12 @@ TEST_F(UnderAWindowManager, TheWindowsKeysWorkFromPreviewAndToolWindowsFollowThe
     Open(1280, 800, 100, 100);
     if (HasFatalFailure()) return;
     // The main window moved: Preview moves as far.
-    const Rect before = Settled(preview), mainBefore = Settled(main);
+    const std::vector<Rect> start = Settled({preview, main});
+    const Rect before = start[0], mainBefore = start[1];
     ASSERT_TRUE(Succeeds("xdotool windowmove " + main + " " + std::to_string(mainBefore.x + 80) + " " +
                          std::to_string(mainBefore.y + 60)));
-    const Rect mainAfter = Settled(main), after = Settled(preview);
+    const std::vector<Rect> moved = Settled({preview, main});
+    const Rect after = moved[0], mainAfter = moved[1];
     EXPECT_EQ(after.x - before.x, mainAfter.x - mainBefore.x) << before << " → " << after;
     EXPECT_EQ(after.y - before.y, mainAfter.y - mainBefore.y) << before << " → " << after;
     // Ctrl+H and Ctrl+P while Preview is the active window.
