@@ -133,6 +133,10 @@ const Reading kOtherReadings[] = {
     // Within 1e-6 of unit length: normalised.
     {"gltf", "{\"rotation\": [0, 0, 0, 1.0000005]}", kIdentity},
     {"gltf", "{\"nodes\": [{\"mesh\": 0}]}", kIdentity},
+    // a member no form reads may be named twice
+    {"threejs",
+     "{\"elements\": [2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1], \"uuid\": \"a\", \"uuid\": \"b\"}",
+     {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}}}},
     {"rows", "1e-400 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", {{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
 };
 
@@ -221,6 +225,18 @@ const Refusal kRefusals[] = {
      "1:11: the document has 2 nodes with a transformation; expected exactly one"},
     {"gltf", "{\"mesh\": 0}",
      "1:1: expected a glTF node's \"matrix\", or its \"translation\", \"rotation\" and \"scale\""},
+    // a member the form reads, named twice in one object, at its second name: JSON.parse
+    // would take the second, other readers the first
+    {"threejs", "{\"elements\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1], \"elements\": [2]}",
+     "1:64: a second \"elements\" in the same object; tools disagree on which one counts"},
+    {"threejs", "{\"object\": {\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1], \"matrix\": [2]}}",
+     "1:73: a second \"matrix\" in the same object; tools disagree on which one counts"},
+    {"gltf", "{\"nodes\": [{\"mesh\": 0}, {\"scale\": [1, 1, 1], \"scale\": [2, 2, 2]}]}",
+     "1:46: a second \"scale\" in the same object; tools disagree on which one counts"},
+    {"gltf", "\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1],\n \"matrix\": [2]",
+     "2:2: a second \"matrix\" in the same object; tools disagree on which one counts"},
+    {"gltf", "{\"nodes\": [], \"nodes\": [{\"scale\": [2, 2, 2]}]}",
+     "1:15: a second \"nodes\" in the same object; tools disagree on which one counts"},
     {"statements", "translate <1, 2, 3, 4>", "1:19: a vector has two or three components; this one has more"},
 };
 

@@ -70,9 +70,10 @@ constexpr int kNodeMatrix = 0, kTranslation = 1, kRotation = 2, kScale = 3, kNod
 constexpr std::string_view kGltfMembers[] = {"matrix", "translation", "rotation", "scale", "nodes"};
 constexpr JsonPlan kGltfPlan{kGltfMembers, "", "nodes", kNodeMembers};
 
-// The top-level keys that make an object three.js's.
+// The top-level keys that make an object three.js's; a key named twice is left to the
+// reader of the form picked, which does the checking.
 constexpr std::string_view kThreeJsKeys[] = {"elements", "object", "metadata"};
-constexpr JsonPlan kFormPlan{kThreeJsKeys, "", "", {}};
+constexpr JsonPlan kFormPlan{kThreeJsKeys, "", "", {}, false};
 
 bool HasTransform(const JsonMembers& node) {
     for (int k = kNodeMatrix; k <= kScale; ++k)

@@ -109,9 +109,15 @@ class PartsCollector {
         const std::span<const std::string_view> names = NamesOf(open_.back().role);
         for (std::size_t k = 0; k < names.size(); ++k)
             if (names[k] == name) key_ = static_cast<int>(k);
-        // A member named twice: the first counts.
-        if (key_ >= 0 && MembersOf(open_.back().role).parts[key_].present()) key_ = -1;
-        return true;
+        if (key_ < 0 || !MembersOf(open_.back().role).parts[key_].present()) return true;
+        if (!plan_.refuseDuplicates) {
+            key_ = -1;  // the first counts
+            return true;
+        }
+        // A member named twice is refused: JSON.parse takes the last, other readers the first.
+        errorOffset = StringStart();
+        errorMessage = "a second \"" + name + "\" in the same object; tools disagree on which one counts";
+        return false;
     }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {

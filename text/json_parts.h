@@ -48,12 +48,14 @@ struct JsonMembers {
 // What a form asks of its text: the members of the top-level object; the members of the
 // object under one of them (three.js's "object"); the members of each object in the array
 // under one of them (glTF's "nodes"), of which only the first whose members are present is
-// kept. Of a member named twice in one of these objects, the first counts.
+// kept. A member named twice in one of these objects is refused, at its second key, when
+// `refuseDuplicates` says so; else the first counts.
 struct JsonPlan {
     std::span<const std::string_view> members;
     std::string_view within;  // "" for none
     std::string_view each;    // "" for none
     std::span<const std::string_view> inner;
+    bool refuseDuplicates = true;
 };
 
 struct JsonParts {
