@@ -3,6 +3,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "command_runner.h"
 #include "matrix_helpers.h"
@@ -244,6 +246,23 @@ TEST(FormReaders, RefuseWithThePlaceAndWhatWasExpected) {
     for (const Refusal& r : kRefusals) {
         const FormReading reading = Read(r.form, r.text);
         EXPECT_EQ(Describe(reading), r.error) << r.form << ": " << r.text;
+    }
+}
+
+// A byte-order mark before a text changes nothing, in the form named or under auto: the same
+// matrix, or the same error at the same place (the mark takes no column).
+TEST(FormReaders, ReadTheSameAfterAByteOrderMark) {
+    std::vector<std::pair<const char*, std::string>> texts;
+    for (const Spelling& s : kGeneralSpellings) texts.emplace_back(s.form, s.text);
+    for (const Refusal& r : kRefusals) texts.emplace_back(r.form, r.text);
+    for (const auto& [form, text] : texts) {
+        const std::string marked = "\xEF\xBB\xBF" + text;
+        EXPECT_EQ(Describe(Read(form, marked)), Describe(Read(form, text))) << form << ": " << text;
+        ExpectSameMatrix(Read(form, marked).matrix, Read(form, text).matrix, text);
+        const AnyFormReading any = ReadAnyForm(marked), plain = ReadAnyForm(text);
+        EXPECT_EQ(any.form, plain.form) << text;
+        EXPECT_EQ(Describe(any.reading), Describe(plain.reading)) << text;
+        ExpectSameMatrix(any.reading.matrix, plain.reading.matrix, text);
     }
 }
 
