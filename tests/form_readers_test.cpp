@@ -266,6 +266,26 @@ TEST(FormReaders, ReadTheSameAfterAByteOrderMark) {
     }
 }
 
+// A NUL is refused wherever it stands, as the command line reads the text: after a whole
+// text (the JSON parser took it for the end of its input, and read no further), in the
+// middle, or before a second text.
+TEST(FormReaders, RefuseANul) {
+    const std::string nul(1, '\0');
+    const Matrix m = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {5, 6, 7, 1}}};  // every form writes it
+    for (const ExportForm& form : ExportForms()) {
+        const std::string text = form.write(m);
+        std::vector<std::string> texts = {text.substr(0, 12) + nul + text.substr(12)};
+        // What follows OpenSCAD's multmatrix(...) is the model's.
+        if (std::string_view(form.name) != "openscad") texts.insert(texts.end(), {text + nul, text + nul + text});
+        for (const std::string& bytes : texts) {
+            EXPECT_FALSE(form.read(bytes).ok()) << form.name << ": " << bytes;
+            EXPECT_FALSE(ReadAnyForm(bytes).reading.ok()) << form.name << ": " << bytes;
+        }
+    }
+    EXPECT_EQ(Describe(Read("threejs", "{\"elements\": [2]}" + nul + "{\"elements\": [2]}")),
+              "1:18: the JSON does not read: unexpected U+0000");
+}
+
 TEST(FormReaders, DeepOrLongTextsAreRefusedNotOverflowed) {
     const std::string deep(1 << 20, '[');
     for (const char* form : {"numpy", "openscad", "blender", "threejs", "css", "gltf", "rows"})

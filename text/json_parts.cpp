@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kMaxJsonNesting = 64;
 
+constexpr const char* kUnexpectedNul = "the JSON does not read: unexpected U+0000";
+
 // The text as the parser reads it, made up as it is read rather than copied: the original,
 // between braces when it starts with a key, then a blank, so that a number at the very end
 // is followed by a byte read after it.
@@ -124,7 +126,9 @@ class PartsCollector {
         // A number beyond the double range: named as the other readers name it.
         if (error.id == 406 && !Number()) return false;
         errorOffset = position > 0 ? position - 1 : 0;
-        errorMessage = Explanation(error.what());
+        // The parser takes a NUL for the end of its input.
+        errorMessage =
+            *errorOffset < text_.size() && text_[*errorOffset] == '\0' ? kUnexpectedNul : Explanation(error.what());
         return false;
     }
 
@@ -306,6 +310,11 @@ JsonParts ReadJsonParts(std::string_view text, const JsonPlan& plan) {
     PartsCollector collector(padded, lastRead, plan, parts);
     TrackingIterator first{&padded, 0, &lastRead}, last{&padded, padded.size(), &lastRead};
     const bool parsed = nlohmann::json::sax_parse(first, last, &collector, nlohmann::json::input_format_t::json, true);
+    // The parser ends its input at a NUL, as if nothing came after it.
+    if (parsed && !collector.errorOffset && lastRead + 1 < padded.size()) {
+        collector.errorOffset = lastRead;
+        collector.errorMessage = kUnexpectedNul;
+    }
     if (!parsed || collector.errorOffset)
         parts.error = parts.ErrorAt(collector.errorOffset.value_or(0),
                                     collector.errorMessage.empty() ? "the JSON does not read" : collector.errorMessage);
