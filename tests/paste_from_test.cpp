@@ -9,16 +9,19 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "commands/paste_hint.h"
 #include "form1_fixture.h"
 #include "matrix_helpers.h"
 #include "text/form_table.h"
+#include "ui/application.h"
 
 namespace kestrane {
 namespace {
@@ -246,6 +249,22 @@ TEST_F(PasteFromTest, ALargeClipboardUnderAMemoryLimitChangesNothing) {
     EXPECT_TRUE(Unchanged());
     EXPECT_EQ(beeps, 1);
     QApplication::clipboard()->clear();
+}
+
+// An event whose handling runs out of memory ends with the beep, not with the program.
+TEST(Application, AnEventThatRunsOutOfMemoryBeepsInsteadOfEnding) {
+    auto* app = dynamic_cast<Application*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    int beeps = 0;
+    app->setOutOfMemory([&] { ++beeps; });
+    bool after = false;
+    QTimer::singleShot(0, [] { throw std::bad_alloc(); });
+    QTimer::singleShot(0, [] { std::string().reserve(std::string().max_size() + 1); });
+    QTimer::singleShot(0, [&] { after = true; });
+    QTest::qWait(50);
+    app->setOutOfMemory([] { QApplication::beep(); });
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(after);
 }
 
 }  // namespace
