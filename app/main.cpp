@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("kestrane.org"));
     kestrane::Form1 window;
-    kestrane::RememberBetweenRuns(window, new QSettings);
+    if (QSettings* settings = kestrane::WindowSettings()) kestrane::RememberBetweenRuns(window, settings);
     kestrane::SetIconAfterFirstFrame(&window);
     window.show();
     return app.exec();

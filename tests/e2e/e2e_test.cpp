@@ -121,6 +121,7 @@ class RealX : public ::testing::Test {
         // What the window remembers between runs stays in this run.
         setenv("XDG_CONFIG_HOME", (runtime / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        BeforeTheStart();
         program = Spawn({KESTRANE_EXECUTABLE});
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow("Kestrane")).empty(); })) << "no main window";
@@ -143,12 +144,30 @@ class RealX : public ::testing::Test {
         ClickAt(origin.x + x + width / 2, origin.y + y + height / 2);
     }
     static std::string Clipboard() { return Output("xclip -selection clipboard -o 2>/dev/null"); }
+    // What a test lays in the user's configuration before the program starts.
+    virtual void BeforeTheStart() {}
 
     pid_t xvfb = 0, program = 0;
     std::filesystem::path runtime;
     std::string window;
     Geometry origin;
 };
+
+// A FIFO in place of the settings file: the window appears all the same (reading the
+// settings waited for a writer that never came).
+class SettingsFifo : public RealX {
+  protected:
+    void BeforeTheStart() override {
+        const std::filesystem::path folder = runtime / "config" / "Kestrane";
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(mkfifo((folder / "kestrane.conf").c_str(), 0600), 0);
+    }
+};
+
+TEST_F(SettingsFifo, KeepsNoWindowFromAppearing) {
+    EXPECT_FALSE(window.empty());
+    EXPECT_TRUE(std::filesystem::is_fifo(runtime / "config" / "Kestrane" / "kestrane.conf"));
+}
 
 TEST_F(RealX, RotateCopyPasteRoundTrip) {
     const Geometry client = WindowGeometry(window);
