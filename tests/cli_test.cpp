@@ -983,6 +983,9 @@ INSTANTIATE_TEST_SUITE_P(
         // within 1e-9 of the row: residues beside 1, a translation's small part, a third
         NoteCase{{"compose", "rotate <0, 90, 0>"}, "matrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "translate <1e-13, 5, 0>"}, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0>\n", ""},
+        // written -0, within 1e-9 of its row's 1: no note, as the help says
+        NoteCase{
+            {"compose", "matrix <1,0,0,-1e-13,1,0,0,0,1,0,0,0>"}, "matrix < 1, 0, 0,-0, 1, 0, 0, 0, 1, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "scale 1e-3"}, "matrix < 0.001, 0, 0, 0, 0.001, 0, 0, 0, 0.001, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "scale 1e20"}, "matrix < 1e+20, 0, 0, 0, 1e+20, 0, 0, 0, 1e+20, 0, 0, 0>\n", ""},
         NoteCase{
@@ -1115,7 +1118,10 @@ TEST(Help, NamesTheInputsTheirLimitAndExact) {
     const Result r = RunCli({"--help"});
     for (const char* part :
          {"  --file FILE ", "  --clock T ", "  --exact ", "  --points FILE ",
-          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0"})
+          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0",
+          // the rounding note as it behaves (CopyTextNotes)
+          "When the cut moves an element by more than 1e-9 of its row's largest element, a\n",
+          "so -1e-13 beside a 1 is written -0 without a note."})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
