@@ -799,9 +799,27 @@ TEST_F(InputFiles, HoldAtMost256MiB) {
     EXPECT_EQ(endless.status, 1);
     EXPECT_EQ(endless.out, "");
     EXPECT_EQ(endless.err, "kestrane-cli: standard input" + tooLarge);
+    // A points file is read a line at a time: the limit is on a line.
     const Result points = RunCli({"apply", "translate x", "--points", "-"}, "", {}, "/dev/zero");
     EXPECT_EQ(points.status, 1);
-    EXPECT_EQ(points.err, "kestrane-cli: standard input" + tooLarge);
+    EXPECT_EQ(points.err,
+              "kestrane-cli: standard input:1: a line longer than 256 MiB, the most a line of points may hold\n");
+}
+
+// A points file longer than an input read whole may hold streams through all the same
+// (10^7 points stopped at the limit after 9.5 million images).
+TEST_F(InputFiles, APointsFilePast256MiBStreamsThrough) {
+    const std::string path = Path("points.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string comment = "#" + std::string((1 << 20) - 2, 'x') + "\n";  // 1 MiB a line
+    for (int k = 0; k < 257; ++k) std::fwrite(comment.data(), 1, comment.size(), file);
+    std::fputs("1 2 3\n", file);
+    std::fclose(file);
+    const Result r = RunCli({"apply", "scale 2", "--points", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 4 6\n");
+    EXPECT_EQ(r.err, "");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
