@@ -8,7 +8,12 @@
 
 namespace kestrane {
 
-// The clipboard's plain text, or nothing when it holds more than kLargestClipboardText bytes.
+// Paste's text: the clipboard's plain text as Qt gives it; nothing past the most.
 std::optional<QByteArray> ClipboardText();
+
+// The clipboard's bytes as given, for the readers of other tools' texts (Paste from, Paste
+// statements and Paste's hint), which refuse a NUL as the command line does: on X11 as the
+// owner sends them (ui/x11_clipboard.h), else as ClipboardText; nothing past the most.
+std::optional<QByteArray> ClipboardBytes();
 
 }  // namespace kestrane

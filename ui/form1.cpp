@@ -320,8 +320,11 @@ void Form1::paste_click() {
         return;
     }
     // No matrix text: nothing changes and nothing beeps, but a text another command reads
-    // is pointed to that command.
-    if (const auto hint = PasteHint(view)) ShowPasteHint(Q(*hint));
+    // is pointed to that command, as that command reads the clipboard.
+    const std::optional<QByteArray> bytes = ClipboardBytes();
+    if (!bytes) return ShowPasteHint(QString::fromUtf8(kTooLargeHint));
+    if (const auto hint = PasteHint(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))))
+        ShowPasteHint(Q(*hint));
 }
 
 void Form1::ShowPasteHint(const QString& hint) {

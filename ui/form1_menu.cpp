@@ -191,7 +191,10 @@ void Form1::OpenContextMenu(const QPoint& globalPlace, int gridIndex) {
 }
 
 void Form1::PasteStatements_Click() {
-    StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
+    // Past the most it reads, the dialog says so of the clipboard's text.
+    const std::optional<QByteArray> bytes = ClipboardBytes();
+    StatementsDialog dialog(bytes ? QString::fromUtf8(*bytes) : QApplication::clipboard()->text(QClipboard::Clipboard),
+                            this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (ComposeStatementStep(state_, history_, dialog.step()))
         AfterChange();
@@ -236,7 +239,7 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
     QToolTip::hideText();
     const QString title = QStringLiteral("Paste from %1")
                               .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
-    const std::optional<QByteArray> text = ClipboardText();
+    const std::optional<QByteArray> text = ClipboardBytes();
     if (!text)
         return ShowRefusal(
             title, QStringLiteral("The clipboard's text is too large to read."),

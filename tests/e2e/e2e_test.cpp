@@ -206,6 +206,26 @@ TEST_F(RealX, RotateCopyPasteRoundTrip) {
     }
 }
 
+// An X client may end its text with a NUL, which Qt's X11 clipboard drops: the window reads
+// the bytes as their owner sends them and refuses the NUL, as the command line refuses
+// `scale 2` and a NUL, so Paste from ▸ Any form leaves the matrix as it was.
+TEST_F(RealX, PasteFromRefusesANulThatEndsTheText) {
+    const std::string sent("scale 2\0", 8);
+    ASSERT_TRUE(Succeeds("printf 'scale 2\\000' | xclip -selection clipboard -i"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == sent; }));
+    ClickControl(8, 8, 73, 19);  // the first grid field
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+alt+shift+v"));
+    std::string refusal;
+    ASSERT_TRUE(WaitFor([&] { return !(refusal = FindWindow("Paste from any form")).empty(); })) << "the text was read";
+    const Geometry r = WindowGeometry(refusal);
+    ClickAt(r.x + r.width / 2, r.y + 10);
+    ASSERT_TRUE(Succeeds("xdotool key Escape"));
+    ASSERT_TRUE(WaitFor([] { return FindWindow("Paste from any form").empty(); }));
+    ClickControl(8, 200);  // Copy
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() != sent; }));
+    EXPECT_EQ(Clipboard(), "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>");
+}
+
 // Statements in through the clipboard, the matrix and its statements out again, by the
 // keys. Without a window manager the focus does not come back to the main window when a
 // dialog closes, so each key press follows a click into the window.
