@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#define KESTRANE_COUNT_BYTES
 #include "allocation_counter.h"
 #include "text/form_table.h"
 
@@ -93,6 +94,7 @@ TEST(JsonReaders, HoldTheTextAndAFewKilobytes) {
     for (const Shape& shape : kShapes) {
         const std::string text = shape.make(4 << 20);
         const Cost cost = Read(shape, text);
+        EXPECT_GT(cost.peakBytes, 0) << "the counter sees the reader's own few allocations";
         EXPECT_LE(cost.peakBytes, 64 << 10) << shape.name << ", " << text.size() << " bytes";
     }
 }
