@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/axes_text.h"
+
 namespace kestrane::cli {
 
 namespace {
@@ -28,6 +30,8 @@ constexpr const char* kOptions =
     "                       with import: name each form read and how it is recognised\n"
     "  --format text|tsv    with scan: three lines a run (text, the default), or one\n"
     "                       tab-separated line a run (tsv)\n"
+    "  --axes [NAME]        with export and import: convert between the scene's axes and\n"
+    "                       the form's tool's, or NAME's (also --axes=NAME); see Axes\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -100,7 +104,21 @@ constexpr const char* kDetails =
     "  matrix(), a glTF node (import --list). Under auto the wrapper (numpy.array(, <Matrix,\n"
     "  multmatrix(, matrix3d(, a JSON object...) names the form, and the form picked is noted\n"
     "  on standard error; a bare list of numbers with commas is refused, for it may hold row\n"
-    "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n"
+    "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n";
+
+// After the list of conventions.
+constexpr const char* kAxesDetails =
+    "\n"
+    "  Without --axes every form keeps the coordinates as they are. With --axes, import\n"
+    "  reads the tool's matrix M and prints C^-1 * M * C, the same map in the scene's\n"
+    "  axes, and export writes C * M * C^-1; --axes NAME takes NAME's axes instead of the\n"
+    "  form's (the argument after --axes is NAME only when it is one of the names above),\n"
+    "  and --axes scene changes nothing. convert FROM TO [TEXT] converts a matrix text\n"
+    "  from FROM's axes into TO's. Each element only moves or changes its sign, so a\n"
+    "  conversion rounds nothing and converting back gives the same doubles; a zero\n"
+    "  keeps its sign.\n";
+
+constexpr const char* kLastDetails =
     "\n"
     "Scan:\n"
     "  scan steps through whole scene files (FILE, or standard input for none or -)\n"
@@ -150,8 +168,30 @@ constexpr const char* kDetails =
     "                       the matrix as NumPy code for column vectors\n"
     "  kestrane-cli import auto '<Matrix 4x4 (0.0000, -1.0000, 0.0000, 1.0000) ...>'\n"
     "                       the matrix text of a matrix Blender printed\n"
+    "  kestrane-cli import blender --axes --file matrix_world.txt\n"
+    "                       the same for a Blender object, z up turned into the scene's y up\n"
+    "  kestrane-cli convert zup yup 'translate <1, 2, 3>'\n"
+    "                       a move in Blender's axes, in glTF's\n"
     "  kestrane-cli scan --format tsv scene.pov\n"
     "                       every run of statements in scene.pov, one line each\n";
+
+// The Axes section: each convention on a line of its own, from the table.
+std::string AxesText() {
+    std::string text =
+        "Axes:\n"
+        "  Each form's tool sees the world in axes of its own (export --list names them); the\n"
+        "  scene's are left-handed: x to the right, y up, z into the screen. A convention C is\n"
+        "  where the tool's point (x, y, z) lies in the scene's world:\n"
+        "\n";
+    for (const AxesConvention* axes : AxesConventions()) {
+        std::string line = std::string("  ") + axes->name;
+        line.append(9 - line.size(), ' ');
+        line += CoordinatesText(axes->toScene);
+        line.append(22 - line.size(), ' ');
+        text += line + axes->world + "\n";
+    }
+    return text + kAxesDetails;
+}
 
 std::string UsageLine(const char* lead, const SubcommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";
@@ -192,6 +232,9 @@ std::string HelpText() {
     text += kOptions;
     text += "\n";
     text += kDetails;
+    text += "\n";
+    text += AxesText();
+    text += kLastDetails;
     return text;
 }
 

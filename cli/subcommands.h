@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/outcome.h"
+#include "engine/axes_convention.h"
 
 namespace kestrane::cli {
 
@@ -29,6 +30,8 @@ struct Invocation {
     bool list = false;                           // --list
     bool exact = false;                          // --exact
     std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
+    bool axes = false;                           // --axes: convert between the tool's axes and the scene's
+    const AxesConvention* axesNamed = nullptr;   // --axes NAME: those axes rather than the form's own
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -40,6 +43,7 @@ enum Takes : unsigned {
     kPoints = 1u << 3,      // --point and --points
     kList = 1u << 4,        // --list
     kFormat = 1u << 5,      // --format text|tsv
+    kAxes = 1u << 6,        // --axes [NAME]
 };
 
 struct SubcommandSpec {

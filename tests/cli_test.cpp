@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/axes_convention.h"
 #include "engine/composition.h"
 #include "engine/invert.h"
 #include "matrix_helpers.h"
@@ -375,8 +376,8 @@ TEST(Export, EachFormIsItsWritersText) {
     }
 }
 
-// `export --list` and `import --list`: a line a form, its name first and the given column
-// of its row last; what follows the forms' lines.
+// `export --list` and `import --list`: a line a form, its name first, then the axes its
+// tool sees the world in, and the given column of its row last; what follows the forms' lines.
 void ExpectALineAForm(const char* command, const char* ExportForm::*column, const std::string& after) {
     const Result r = RunCli({command, "--list"});
     EXPECT_EQ(r.status, 0);
@@ -388,6 +389,8 @@ void ExpectALineAForm(const char* command, const char* ExportForm::*column, cons
         const std::string line = r.out.substr(at, end - at);
         at = end + 1;
         EXPECT_TRUE(line.starts_with(std::string(form.name) + "  ")) << line;
+        const std::size_t axes = line.find_first_not_of(' ', std::strlen(form.name));
+        EXPECT_EQ(line.substr(axes, line.find(' ', axes) - axes), form.axes->name) << line;
         EXPECT_TRUE(line.ends_with(std::string("  ") + form.*column)) << line;
     }
     EXPECT_EQ(r.out.substr(at), after) << command;
@@ -459,7 +462,108 @@ TEST(Import, ATextThatDoesNotReadIsItsPositionAndStatusOne) {
 }
 
 TEST(Import, ListNamesEachFormReadAndHowItIsRecognised) {
-    ExpectALineAForm("import", &ExportForm::recognised, std::string("auto        ") + kAnyFormRecognised + "\n");
+    ExpectALineAForm("import", &ExportForm::recognised,
+                     std::string("auto        form's  ") + kAnyFormRecognised + "\n");
+}
+
+// ---- --axes and convert --------------------------------------------------------------
+
+// The README's Blender example: Blender's print() of the default cube moved to (1, 2, 3),
+// turned 90° about its z (up) and scaled by 2.
+const std::string kBlenderCube =
+    "<Matrix 4x4 (-0.0000, -2.0000, 0.0000, 1.0000)\n"
+    "            ( 2.0000, -0.0000, 0.0000, 2.0000)\n"
+    "            ( 0.0000,  0.0000, 2.0000, 3.0000)\n"
+    "            ( 0.0000,  0.0000, 0.0000, 1.0000)>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, Prints,
+    ::testing::Values(
+        // in the scene's axes: a turn about y, the up axis, and the move 3 up and 2 into the screen
+        TextCase{{"import", "blender", "--axes", "-"}, kBlenderCube, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n"},
+        TextCase{
+            {"import", "blender", "--axes", "zup"}, kBlenderCube, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n"},
+        TextCase{
+            {"import", "blender", "-", "--axes=zup"}, kBlenderCube, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n"},
+        // --axes scene is no --axes at all
+        TextCase{
+            {"import", "blender", "--axes", "scene"}, kBlenderCube, "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\n"},
+        // read as if it came from glTF: z turns round
+        TextCase{
+            {"import", "blender", "--axes", "yup"}, kBlenderCube, "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2,-3>\n"},
+        TextCase{
+            {"import", "threejs", "--axes", "new THREE.Matrix4().set(1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1)"},
+            "",
+            "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2,-3>\n"},
+        TextCase{{"import", "css", "--axes", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1)"},
+                 "",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1,-2,-3>\n"},
+        TextCase{{"export", "blender", "--axes", "scale <1, 2, 3> translate <4, 5, 6>"},
+                 "",
+                 "mathutils.Matrix(((1, 0, 0, 4), (0, 3, 0, 6), (0, 0, 2, 5), (0, 0, 0, 1)))\n"},
+        TextCase{{"export", "gltf", "--axes", "translate <1, 2, 3>"},
+                 "",
+                 "\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, -3, 1]\n"},
+        TextCase{{"export", "css", "--axes", "translate <1, 2, 3>"},
+                 "",
+                 "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -2, -3, 1)\n"},
+        // NumPy has no world of its own, unless one is named
+        TextCase{{"export", "numpy", "--axes", "translate <1, 2, 3>"},
+                 "",
+                 "numpy.array([[1, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3], [0, 0, 0, 1]], dtype=float)\n"},
+        TextCase{{"export", "numpy", "--axes", "zup", "translate <1, 2, 3>"},
+                 "",
+                 "numpy.array([[1, 0, 0, 1], [0, 1, 0, 3], [0, 0, 1, 2], [0, 0, 0, 1]], dtype=float)\n"},
+        // a text that is no axes' name is the statements
+        TextCase{{"export", "rows", "--axes", "zup"}, "translate z", "1 0 0 0\n0 1 0 0\n0 0 1 0\n0 1 0 1\n"},
+        TextCase{
+            {"convert", "zup", "yup", "translate <1, 2, 3>"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 3,-2>\n"},
+        // three.js's quarter turn about its z (toward the viewer) is one about Blender's -y
+        TextCase{{"convert", "yup", "zup"},
+                 "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 0, 0>",
+                 "matrix < 0, 0, 1, 0, 1, 0,-1, 0, 0, 0, 0, 0>\n"},
+        TextCase{{"convert", "css", "scene", "--clock", "2", "--exact", "translate <clock, 1/3, 1e-300>"},
+                 "",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 2,-0.3333333333333333,-1e-300>\n"},
+        TextCase{{"convert", "--list"},
+                 "",
+                 "scene  left-handed, y up, z into the screen; the scene's own axes\n"
+                 "zup    right-handed, z up (Blender, OpenSCAD); its (x, y, z) is the scene's (x, z, y)\n"
+                 "yup    right-handed, y up, z toward the viewer (glTF, three.js); its (x, y, z) is the scene's (x, "
+                 "y, -z)\n"
+                 "css    left-handed, y down, z toward the viewer (CSS); its (x, y, z) is the scene's (x, -y, -z)\n"}));
+
+TEST(Axes, AutoNotesTheAxesItReadFrom) {
+    const Result own = RunCli({"import", "auto", "--axes"}, kBlenderCube);
+    EXPECT_EQ(own.out, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n");
+    EXPECT_EQ(own.err, "kestrane-cli: note: read as blender, from zup axes\n");
+    const Result named = RunCli({"import", "auto", "--axes", "css"}, kBlenderCube);
+    EXPECT_EQ(named.out, "matrix < 0,-2, 0, 2, 0, 0, 0, 0, 2, 1,-2,-3>\n");
+    EXPECT_EQ(named.err, "kestrane-cli: note: read as blender, from css axes\n");
+}
+
+// Exported into a tool's axes and imported from them, by name and under auto, each form
+// gives what compose gives; convert there and back gives every digit back.
+TEST(Axes, ThereAndBackGivesTheMatrixBack) {
+    const char* text = "scale <1, -2, 3> rotate <10, 20, 30> translate <0.1, 2, -3>";
+    const std::string composed = RunCli({"compose", text}).out;
+    for (const ExportForm& form : ExportForms()) {
+        const Result exported = RunCli({"export", form.name, "--axes", text});
+        ASSERT_EQ(exported.status, 0) << form.name << ": " << exported.err;
+        for (const char* name : {form.name, "auto"}) {
+            const Result r = RunCli({"import", name, "--axes", exported.out});
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            EXPECT_EQ(r.out, composed) << form.name << " as " << name;
+        }
+    }
+    const std::string exact = RunCli({"compose", "--exact", text}).out;
+    for (const AxesConvention* from : AxesConventions())
+        for (const AxesConvention* to : AxesConventions()) {
+            const Result there = RunCli({"convert", "--exact", from->name, to->name, text});
+            ASSERT_EQ(there.status, 0) << there.err;
+            const Result back = RunCli({"convert", "--exact", to->name, from->name, there.out});
+            EXPECT_EQ(back.out, exact) << from->name << " to " << to->name << " and back";
+        }
 }
 
 // ---- --help and --version -----------------------------------------------------------
@@ -472,8 +576,9 @@ TEST(Help, NamesEveryCommandAndTheLanguage) {
         EXPECT_TRUE(r.out.starts_with("Usage: kestrane-cli compose [TEXT]\n")) << r.out;
         for (const char* part :
              {"kestrane-cli explain [TEXT]", "kestrane-cli invert [TEXT]", "kestrane-cli apply [TEXT] --point X Y Z",
-              "kestrane-cli export FORMAT [TEXT]", "kestrane-cli export --list", "\nOptions:\n", "\nMatrix text:\n",
-              "\nStatements:\n", "\nExit status:\n", "\nExamples:\n"})
+              "kestrane-cli export FORMAT [TEXT]", "kestrane-cli export --list", "kestrane-cli convert FROM TO [TEXT]",
+              "\nOptions:\n", "\n  --axes [NAME] ", "\nMatrix text:\n", "\nStatements:\n", "\nAxes:\n",
+              "\n  zup    (x, z, y)    right-handed, z up (Blender, OpenSCAD)\n", "\nExit status:\n", "\nExamples:\n"})
             EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }
 }
@@ -594,6 +699,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"import"}, "kestrane-cli: missing operand: FORMAT|auto [TEXT]"},
         UsageCase{{"import", "Numpy", "[[1]]"}, "kestrane-cli: unknown form 'Numpy' (import --list names them)"},
         UsageCase{{"import", "auto", "x", "y"},
+                  "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"},
+        // --axes and convert
+        UsageCase{{"export", "gltf", "--axes=up", "x"}, "kestrane-cli: unknown axes 'up' (convert --list names them)"},
+        UsageCase{{"export", "gltf", "--axes=", "x"}, "kestrane-cli: unknown axes '' (convert --list names them)"},
+        UsageCase{{"import", "gltf", "--axes", "yup", "--axes"}, "kestrane-cli: --axes is given twice"},
+        UsageCase{{"import", "--list", "--axes"},
+                  "kestrane-cli: --list names every form's axes, so it takes no --axes"},
+        UsageCase{{"compose", "--axes", "x"}, "kestrane-cli: unknown option '--axes' for compose"},
+        UsageCase{{"convert", "--axes=zup", "zup", "yup"}, "kestrane-cli: unknown option '--axes=zup' for convert"},
+        UsageCase{{"convert", "zup"}, "kestrane-cli: missing operand: FROM TO [TEXT]"},
+        UsageCase{{"convert", "zup", "up", "x"}, "kestrane-cli: unknown axes 'up' (convert --list names them)"},
+        UsageCase{{"convert", "Zup", "yup"}, "kestrane-cli: unknown axes 'Zup' (convert --list names them)"},
+        UsageCase{{"convert", "zup", "yup", "x", "y"},
                   "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"}));
 
 // "kestrane-cli: LINE:COLUMN: message" and one line break, nothing else.
@@ -626,7 +744,8 @@ TEST(ReadingErrors, GoToStandardErrorWithTheirPosition) {
                                                    {"explain"},
                                                    {"invert", "-"},
                                                    {"apply", text, "--point", "1", "2", "3"},
-                                                   {"export", ExportForms()[0].name, text}}) {
+                                                   {"export", ExportForms()[0].name, text},
+                                                   {"convert", "zup", "yup", text}}) {
             const Result r = RunCli(args, text);
             EXPECT_EQ(r.status, 1) << args[0] << " " << text;
             EXPECT_EQ(r.out, "") << args[0] << " " << text;

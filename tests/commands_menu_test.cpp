@@ -152,7 +152,11 @@ TEST_F(CommandsMenuTest, CopyAsOffersEveryFormWithItsConventionAndWritesIt) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Action("CopyAsAction")->menu(), menu);
     EXPECT_TRUE(menu->toolTipsVisible());
-    ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(ExportForms().size()));
+    // The forms, then after a separator the entry that converts their axes.
+    const auto forms = static_cast<qsizetype>(ExportForms().size());
+    ASSERT_EQ(menu->actions().size(), forms + 2);
+    EXPECT_TRUE(menu->actions()[forms]->isSeparator());
+    EXPECT_EQ(menu->actions()[forms + 1], Action("ConvertToToolAxesAction"));
     for (std::size_t k = 0; k < ExportForms().size(); ++k) {
         const ExportForm& exportForm = ExportForms()[k];
         QAction* entry = menu->actions()[static_cast<qsizetype>(k)];

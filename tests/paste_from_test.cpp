@@ -72,7 +72,8 @@ TEST_F(PasteFromTest, TheSubmenuStandsBesideCopyAsWithEveryFormAndAnyForm) {
         if (!entry->isSeparator()) names << entry->objectName();
     QStringList want;
     for (const ExportForm& f : ExportForms()) want << "PasteFrom_" + QString::fromUtf8(f.name);
-    want << "PasteFrom_auto";
+    want << "PasteFrom_auto"
+         << "ConvertFromToolAxesAction";
     EXPECT_EQ(names, want);
     EXPECT_EQ(Entry("PasteFrom_auto")->text(), "Any form");
     EXPECT_EQ(Entry("PasteFrom_auto")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_V));
