@@ -24,6 +24,7 @@
 #include "engine/invert.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
+#include "skip_reason.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
 #include "text/matrix_text.h"
@@ -162,21 +163,6 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, input, env, inputPath, outputPath);
 }
-
-// The reason a test skips, for ./dev test's summary (skip-reasons/SUITE.NAME.txt), then
-// the skip itself.
-std::string NoteSkip(const std::string& reason) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::create_directories(KESTRANE_SKIP_REASONS);
-    const std::string path =
-        std::string(KESTRANE_SKIP_REASONS) + "/" + info->test_suite_name() + "." + info->name() + ".txt";
-    if (std::FILE* file = std::fopen(path.c_str(), "w")) {
-        std::fputs((reason + "\n").c_str(), file);
-        std::fclose(file);
-    }
-    return reason;
-}
-#define KESTRANE_SKIP(reason) GTEST_SKIP() << NoteSkip(reason)
 
 // The matrix the window composes from the statements onto the identity.
 Matrix Composed(std::string_view text) { return ComposeOntoIdentity(ReadStatements(text).step); }
@@ -941,22 +927,11 @@ TEST_F(InputFiles, APointsFilePast256MiBStreamsThrough) {
     EXPECT_EQ(r.err, "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Under a memory limit smaller than what the input needs, the tool says so and fails; it
 // does not abort on an uncaught allocation failure (status 134).
 TEST(Memory, RunningOutIsAFailureNotAnAbort) {
-    if (kAddressSanitizer) KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
+    if (testing::kAddressSanitizer)
+        KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
     const Result r =
         RunProgram({"/bin/sh", "-c", "ulimit -v 98304 && exec \"$0\" compose", KESTRANE_CLI}, "", {}, "/dev/zero");
     EXPECT_EQ(r.status, 1);

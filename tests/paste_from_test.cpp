@@ -20,6 +20,7 @@
 #include "commands/paste_hint.h"
 #include "form1_fixture.h"
 #include "matrix_helpers.h"
+#include "skip_reason.h"
 #include "text/form_table.h"
 #include "ui/application.h"
 
@@ -206,12 +207,6 @@ TEST_F(PasteFromTest, TextsPastTheMostTheWindowReadsAreNotRead) {
     EXPECT_EQ(Grid(1), " 2");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // The address space this process has mapped now.
 rlim_t MappedBytes() {
     long pages = 0;
@@ -226,7 +221,8 @@ rlim_t MappedBytes() {
 // clipboard (the readers once took 74 times that): Paste and Paste from ▸ Any form change
 // nothing and end the program neither.
 TEST_F(PasteFromTest, ALargeClipboardUnderAMemoryLimitChangesNothing) {
-    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than a limit allows";
+    if (testing::kAddressSanitizer)
+        KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
     std::string json = "{\"elements\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1], \"other\": [0";
     while (json.size() < 40000000) json += ",0";
     json += "]}";
