@@ -32,9 +32,10 @@ struct SingularValues {
 
 // False, leaving `out` as it was, when an element is not finite. The matrix is first
 // brought to a largest element near 1 by a power of two, so any size from the least to the
-// largest double is taken alike; within one matrix, an element below about 1e-308 of the
-// largest is lost. The factors are accurate to a few units in the last place of the
-// largest singular value; for a singular L, U and V are still rotations.
+// largest double is taken alike (the same bits, scaled). The factors give L back to a few
+// units in the last place of the largest singular value, so that within one matrix an
+// element below about 1e-150 of the largest counts only to that rounding; for a singular
+// L, U and V are still rotations.
 bool DecomposeSingularValues(const Linear3& l, SingularValues& out);
 
 // L = S · R: S symmetric and applied first, R a rotation. S is positive definite when L's
