@@ -24,12 +24,14 @@ constexpr double kMargin = 1e-3;
 constexpr double kNearLock = 1e-3;
 // Two factors closer than this many times the tightest bound leave the turn between the
 // rotations loose enough to be searched whole degree by whole degree.
-constexpr double kLoose = 1000;
+constexpr double kLoose = 100;
 // The share of the room the bounds leave a number that the search takes, short of all of
 // it so that the estimate's small misses stay within.
 constexpr double kRoomShare = 0.99;
-// Gauss–Newton steps for the free numbers after an angle moves beyond the slopes' reach.
+// Gauss–Newton steps at most for the free numbers after an angle moves beyond the slopes'
+// reach: where the curvature of its turn would cost this share of the tightest bound.
 constexpr int kRefits = 3;
+constexpr double kCurve = 0.25;
 // A snapped number is taken with at most this many significant digits, and this near the
 // exact one for its reach.
 constexpr int kSnapDigits = 3;
@@ -38,6 +40,12 @@ constexpr double kSnapNear = 0.125;
 // angle counted up to this many digits; another only where it looks rounder than what was
 // found.
 constexpr int kRoundDigits = 4;
+// Every order of the singular values whose six angles look at most this round is
+// searched; of the others, at most kMostOrders. At most kMostLooks whole-degree turns
+// between two rotations are looked at in full.
+constexpr int kRoundLook = 12;
+constexpr int kMostOrders = 2;
+constexpr int kMostLooks = 24;
 
 // One statement of a writing: its word and where its three numbers start.
 struct Statement {
@@ -470,7 +478,7 @@ Weight WeightOf(const Writing& w) {
 }
 
 LinearFit::LinearFit(const Linear3& linear, const Linear3& bound) : linear_(linear), bound_(bound) {
-    // An angle moves on a curve: beyond this reach the curvature alone would cost a tenth of
+    // An angle moves on a curve: beyond this reach the curvature alone would cost kCurve of
     // the tightest bound, relative to the matrix's size.
     double size = 0, least = kInfinity;
     for (int i = 0; i < 3; ++i)
@@ -478,7 +486,7 @@ LinearFit::LinearFit(const Linear3& linear, const Linear3& bound) : linear_(line
             size = std::fmax(size, std::fabs(linear[i][j]));
             if (bound[i][j] > 0) least = std::fmin(least, bound[i][j]);
         }
-    angleReach_ = size > 0 && least < kInfinity ? std::fmin(45.0, 180 / kPi * std::sqrt(0.1 * least / size)) : 0;
+    angleReach_ = size > 0 && least < kInfinity ? std::fmin(45.0, 180 / kPi * std::sqrt(kCurve * least / size)) : 0;
     for (const auto& row : bound)
         for (const double b : row) exactOnly_ = exactOnly_ || !(b > 0);
 }
@@ -622,7 +630,10 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     const double worst = Worst(error);
     if (!(worst <= kReach)) return false;
     const auto exactly = [&] {
-        for (int k = 0; k < n; ++k) numbers[k] = ExactDecimal(base[k]);
+        for (int k = 0; k < n; ++k) {
+            numbers[k] = ExactDecimal(base[k]);
+            if (IsScale(c.order, k) && numbers[k].digits == 0) return false;
+        }
         return true;
     };
     bool room = true;
@@ -678,6 +689,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     std::array<double, 9> values{};
     Element e;
     const auto reads = [&] {
+        for (int k = 0; k < n; ++k)
+            if (IsScale(c.order, k) && numbers[k].digits == 0) return false;  // a scale by 0 does not read
         for (int k = 0; k < n; ++k) values[k] = numbers[k].value;
         const Linear3 read = Read(c.order, values);
         if (Within(read)) return true;
@@ -699,18 +712,22 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
         for (int k = 0; k < n; ++k) numbers[k] = ExactDecimal(base[k]);
         Free free = all;
         bool ok = true;
+        // Those that look round within their spread first, then the rest: a number that
+        // needs all its digits anyway takes what room the round ones leave.
+        bool round[9] = {};
+        for (int f = 0; f < free.count; ++f) {
+            const int k = free.index[f];
+            const double spread = std::sqrt(std::fmax(cov[k][k], 0.0)) * unit[k];
+            round[k] = DigitsWithin(p[k], p[k] - kappa * spread, p[k] + kappa * spread, kSnapDigits) <= kSnapDigits;
+        }
         while (free.count > 0 && ok) {
-            // Those that look round within their spread first, then the rest: a number that
-            // needs all its digits anyway takes what room the round ones leave.
             int at = 0;
             double narrowest = kInfinity;
             for (int f = 0; f < free.count; ++f) {
                 const int k = free.index[f];
                 const double spread = std::sqrt(std::fmax(cov[k][k], 0.0)) * unit[k];
-                const bool round =
-                    DigitsWithin(p[k], p[k] - kappa * spread, p[k] + kappa * spread, kSnapDigits) <= kSnapDigits;
                 const double width = spread / (IsScale(c.order, k) ? unit[k] : std::fmax(std::fabs(p[k]), 1.0)) +
-                                     (round ? 0 : kInfinity / 2);
+                                     (round[k] ? 0 : kInfinity / 2);
                 if (width < narrowest || f == 0) narrowest = width, at = f;
             }
             const int k = free.index[at];
@@ -743,8 +760,13 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             const double moved = numbers[k].value - p[k];
             p[k] = numbers[k].value;
             if (!scale && std::fabs(moved) > angleReach_) {
+                // Gauss–Newton until the reading comes within the bounds or stops nearing them.
+                double last = kInfinity;
                 for (int step = 0; step < kRefits && ok; ++step) {
                     e = ErrorOf(Read(c.order, p));
+                    const double miss = Worst(e);
+                    if (miss <= 0.5 || miss >= 0.5 * last) break;
+                    last = miss;
                     ok = fit(free, p, e, true);
                 }
                 if (ok) e = ErrorOf(Read(c.order, p));
@@ -772,15 +794,7 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
         if (reads()) return true;
         if (Repair(slope, p, n, numbers, e) && reads()) return true;
     }
-    // Else from one digit each, one more digit at a time for whichever pushes the worst
-    // element out the most.
-    e = error;
-    for (int k = 0; k < n; ++k) {
-        numbers[k] = c.pinned >> k & 1 ? ExactDecimal(base[k]) : Rounded(base[k], 1);
-        for (int m = 0; m < 9; ++m) e[m] += (numbers[k].value - base[k]) * baseSlope[k][m];
-    }
-    for (int round = 0; round < 3; ++round)
-        if (Repair(baseSlope, base, n, numbers, e) && reads()) return true;
+    // Else the fit's own digits.
     return exactly();
 }
 
@@ -995,7 +1009,9 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
     // over the gap between their values.
     double gap = std::fabs(svd.s[2]);
     for (int i = 0; i < 2; ++i) gap = std::fmin(gap, std::fabs(svd.s[i]) - std::fabs(svd.s[i + 1]));
-    const double reach = std::fmin(angleReach_, 2 * (180 / kPi) * least / std::fmax(gap, least));
+    // (With a bound of 0, as far as the singular vectors' own rounding.)
+    const double reach =
+        std::fmax(std::fmin(angleReach_, 2 * (180 / kPi) * least / std::fmax(gap, least)), exactOnly_ ? 1e-9 : 0.0);
     // An angle's digits as it is or half a turn on, which the equivalent writings take each
     // angle to in any combination.
     const auto roundness = [&](double a, double within) {
@@ -1014,6 +1030,7 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
         Choice& c = choices[count++];
         c.first = first, c.second = second, c.d = d, c.estimate = look(first) + look(second);
     };
+    bool scanned[3] = {};
     for (int p = 0; p < 6; ++p) {
         Linear3 first, second;
         std::array<double, 3> d;
@@ -1055,16 +1072,36 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
             // With the turn t, R1's Z angle is own + t (R2's X angle own − t).
             const auto [f0, s0] = turned(axis == 2 ? -own : own);
             add(f0, e, s0);
-            int bestRound = kRoundDigits + 2;
+            // The pair swapped is the same turn a quarter further: one scan for each axis.
+            if (scanned[axis]) break;
+            scanned[axis] = true;
+            // The other rotation's angle about Y from its element (0, 2) alone, the turn's
+            // cosine and sine stepped a degree at a time; the whole rotation only where that
+            // angle looks round. Tᵀ · R2 takes row 0 of R2 to cos t · row 0 − sin t · row 1;
+            // R1 · T takes column 2 of R1 to sin t · column 1 + cos t · column 2.
+            const double start = axis == 2 ? -179 - own : own + 179;
+            const double sign = axis == 2 ? 1 : -1;
+            const double c1 = std::cos(Radians(1)), s1 = sign * std::sin(Radians(1));
+            double ct = std::cos(Radians(start)), st = std::sin(Radians(start));
+            int bestRound = kRoundDigits + 2, looked = 0;
             double bestTurn = 0;
             for (int whole = -179; whole <= 180; ++whole) {
-                const double t = axis == 2 ? whole - own : own - whole;
-                const auto [f1, s1] = turned(t);
-                const int round = look(axis == 2 ? s1 : f1);
-                if (round < bestRound) bestRound = round, bestTurn = t;
+                const double element = axis == 2 ? ct * second[0][2] - st * second[1][2] : st * f[0][1] + ct * f[0][2];
+                const double y = Degrees(std::asin(std::fmax(-1.0, std::fmin(1.0, -element))));
+                if (roundness(y, reach) <= kSnapDigits && looked < kMostLooks) {
+                    ++looked;
+                    const double t = axis == 2 ? whole - own : own - whole;
+                    const auto [f1, s1t] = turned(t);
+                    const int round = look(axis == 2 ? s1t : f1);
+                    if (round < bestRound) bestRound = round, bestTurn = t;
+                }
+                const double next = ct * c1 - st * s1;
+                st = st * c1 + ct * s1, ct = next;
             }
-            const auto [f2, s2] = turned(bestTurn);
-            add(f2, e, s2);
+            if (bestRound <= kRoundDigits + 1) {
+                const auto [f2, s2] = turned(bestTurn);
+                add(f2, e, s2);
+            }
             break;
         }
     }
@@ -1076,10 +1113,12 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
     // As round-looking as what was found, one may still be shorter, but for angles that
     // all look beyond round.
     int found = rounder;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0, searched = 0; k < count; ++k) {
         const Choice& c = choices[byEstimate[k]];
         if (c.estimate > found || (c.estimate == found && (found == rounder || found >= 6 * (kRoundDigits + 1))))
             continue;
+        // Round-looking ones all; of the others, the first few.
+        if (c.estimate > kRoundLook && ++searched > kMostOrders) break;
         std::array<std::array<double, 3>, 2> a1, a2;
         const int n1 = AngleChoices(c.first, a1), n2 = AngleChoices(c.second, a2);
         bool any = false;

@@ -504,5 +504,110 @@ TEST(StatementText, WritesAnyFullRankMatrixInWordsUnlessTheMatrixIsLighter) {
     }
 }
 
+// Every explanation reads back within its tolerance: over a million random matrices (a
+// hundred thousand under the sanitizers), of every kind and size, with every kind of
+// tolerance.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kEveryKind = 100000;
+#else
+constexpr int kEveryKind = 1000000;
+#endif
+
+enum class Kind { Commands, Statements, Singular, Sized };
+
+struct Random {
+    std::mt19937_64 engine;
+    double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(engine); }
+    int Pick(int n) { return static_cast<int>(engine() % static_cast<unsigned>(n)); }
+};
+
+// Two to five statements in any order with numbers of every size, mirrors among them.
+Matrix RandomStatements(Random& r) {
+    State s;
+    s.CurrentMatrix = kIdentity;
+    for (int k = 0, steps = 2 + r.Pick(4); k < steps; ++k) {
+        const int what = r.Pick(3);
+        s.pass00 = r.Uniform(-3, 3), s.pass01 = r.Uniform(-3, 3), s.pass02 = r.Uniform(-3, 3);
+        if (what == 0) {
+            for (double* f : {&s.pass00, &s.pass01, &s.pass02}) *f = (r.Pick(5) ? 1 : -1) * std::exp(r.Uniform(-3, 3));
+            ApplyScale(s);
+        } else if (what == 1) {
+            ApplyRotate(s);
+        } else {
+            ApplyTranslate(s);
+        }
+    }
+    return s.CurrentMatrix;
+}
+
+Matrix RandomCommands(Random& r) {
+    State s;
+    s.CurrentMatrix = kIdentity;
+    for (int k = 0, steps = 1 + r.Pick(6); k < steps; ++k) testing::RunRandomCommand(s, r.engine);
+    return s.CurrentMatrix;
+}
+
+Matrix RandomMatrix(Random& r, Kind kind) {
+    switch (kind) {
+        case Kind::Commands:
+            return RandomCommands(r);
+        case Kind::Statements:
+            return RandomStatements(r);
+        case Kind::Singular: {
+            Matrix m = r.Pick(2) ? RandomCommands(r) : RandomStatements(r);
+            const int i = r.Pick(3), what = r.Pick(4);
+            for (int j = 0; j < 3; ++j) {
+                if (what == 0) m[i][j] = 0;                  // a row of zeros
+                if (what == 1) m[j][i] = 0;                  // a column
+                if (what == 2) m[(i + 1) % 3][j] = m[i][j];  // two rows alike
+                if (what == 3) m[j][j] = 0, m[i][j] = 0;     // most of it
+            }
+            return m;
+        }
+        case Kind::Sized:
+            break;
+    }
+    Matrix m = r.Pick(2) ? RandomCommands(r) : RandomStatements(r);
+    const bool byRow = r.Pick(2);
+    const int power = r.Pick(601) - 300;
+    for (int i = 0; i < 4; ++i) {
+        const double size = std::pow(10.0, byRow ? r.Pick(601) - 300 : power);
+        for (int j = 0; j < 3; ++j) m[i][j] *= size;
+    }
+    return IsFinite(m) ? m : kIdentity;
+}
+
+ElementTolerance RandomTolerance(Random& r, const Matrix& m) {
+    const int what = r.Pick(6);
+    if (what < 2) return RowTolerance(m);
+    if (what < 5) return PrintedTolerance(m, std::pow(10.0, -(what == 2 ? 12 : what == 3 ? 6 : 4)));
+    double size = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) size = std::fmax(size, std::fabs(m[i][j]));
+    return UniformTolerance(size * std::pow(10.0, r.Uniform(-16, 0)));
+}
+
+class EveryExplanation : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(EveryExplanation, ReadsBackWithinItsTolerance) {
+    Random r{std::mt19937_64(1000 + static_cast<int>(GetParam()))};
+    for (int n = 0; n < kEveryKind / 4; ++n) {
+        const Matrix m = RandomMatrix(r, GetParam());
+        const ElementTolerance t = RandomTolerance(r, m);
+        const std::string text = StatementText(m, t);
+        const StatementReading reading = ReadStatements(text);
+        ASSERT_TRUE(reading.ok()) << n << ": " << text << ": " << ErrorText(*reading.error);
+        ASSERT_TRUE(ReadsBackWithin(reading.step, m, t)) << n << ": " << text;
+    }
+}
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+    static const char* const kNames[] = {"Commands", "Statements", "Singular", "Sized"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryExplanation,
+                         ::testing::Values(Kind::Commands, Kind::Statements, Kind::Singular, Kind::Sized), KindName);
+
 }  // namespace
 }  // namespace kestrane
