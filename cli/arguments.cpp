@@ -76,8 +76,9 @@ constexpr OptionRow kPointsFileOption{"--points", kPoints, 1, "--points needs a 
 constexpr OptionRow kListOption{"--list", kList, 0, nullptr};
 constexpr OptionRow kExactOption{"--exact", kMatrixText, 0, nullptr};
 constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a format: text or tsv"};
-constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption, &kPointsFileOption,
-                                         &kListOption, &kExactOption, &kFormatOption};
+constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
+constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption,  &kPointsFileOption,
+                                         &kListOption, &kExactOption, &kFormatOption, &kToleranceOption};
 
 std::string NotANumber(std::string_view text) { return Quoted(text) + " is not a finite number"; }
 
@@ -190,6 +191,13 @@ Request ReadArguments(std::span<const std::string_view> args) {
             invocation.list = true;
         } else if (option == &kExactOption) {
             invocation.exact = true;
+        } else if (option == &kToleranceOption) {
+            if (invocation.tolerance) return UsageError(command, GivenTwice(*option));
+            const std::optional<double> value = ReadCoordinate(values[0]);
+            if (!value) return UsageError(command, NotANumber(values[0]));
+            if (*value < 0)
+                return UsageError(command, "--tolerance takes no negative bound, but got " + Quoted(values[0]));
+            invocation.tolerance = *value;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")

@@ -28,6 +28,7 @@ struct Invocation {
     double clock = 0;                            // --clock
     bool list = false;                           // --list
     bool exact = false;                          // --exact
+    std::optional<double> tolerance;             // --tolerance: explain's bound on each element
     std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
 };
 
@@ -40,6 +41,7 @@ enum Takes : unsigned {
     kPoints = 1u << 3,      // --point and --points
     kList = 1u << 4,        // --list
     kFormat = 1u << 5,      // --format text|tsv
+    kTolerance = 1u << 6,   // --tolerance T: it writes statements within T of each element
 };
 
 struct CommandSpec {

@@ -27,6 +27,9 @@ constexpr const char* kOptions =
     "                       with import: name each form read and how it is recognised\n"
     "  --format text|tsv    with scan: three lines a run (text, the default), or one\n"
     "                       tab-separated line a run (tsv)\n"
+    "  --tolerance T        with explain: statements whose matrix is within T of each of\n"
+    "                       the twelve elements (without it, within 1e-11 of the largest\n"
+    "                       element of each element's row)\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
