@@ -409,17 +409,20 @@ struct LeastSquares {
 // the others writes some angle as x ± 180 or 180 − x, which has more digits, and could only
 // come out lighter as one float: the other solution (a + 180, 180 − b, c + 180) where a = c
 // = −b, or the scale with some signs changed where its factors are equal in size.
+// Without any turn, each other writing adds a rotation of at least four digits, more than
+// a scale of equal factors saves.
 bool PlainlyLightest(Order order, const std::array<Decimal, 9>& numbers) {
+    bool turns = false, equal = false;
     for (const Statement& s : StatementsOf(order)) {
         const double x = numbers[s.at].value, y = numbers[s.at + 1].value, z = numbers[s.at + 2].value;
         if (s.scale) {
-            if (std::fabs(x) == std::fabs(y) || std::fabs(y) == std::fabs(z) || std::fabs(x) == std::fabs(z))
-                return false;
-        } else if (!(std::fabs(x) < 80 && std::fabs(y) < 80 && std::fabs(z) < 80) || (x == z && y == -x)) {
-            return false;
+            equal = std::fabs(x) == std::fabs(y) || std::fabs(y) == std::fabs(z) || std::fabs(x) == std::fabs(z);
+        } else if (x != 0 || y != 0 || z != 0) {
+            turns = true;
+            if (!(std::fabs(x) < 80 && std::fabs(y) < 80 && std::fabs(z) < 80) || (x == z && y == -x)) return false;
         }
     }
-    return true;
+    return !turns || !equal;
 }
 
 // At exactly ±90° about Y a rotation depends on a − c (at +90°) or a + c (at −90°) alone:
