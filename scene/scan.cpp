@@ -475,4 +475,11 @@ void ScanScene(std::string_view file, const ReadOptions& options, const ScanSink
     Scanner(file, options, sink).Run();
 }
 
+std::size_t ScanTokens(std::string_view file) {
+    Cursor cursor(file);
+    std::size_t count = 0;
+    while (cursor.Next().kind != Kind::End) ++count;
+    return count;
+}
+
 }  // namespace kestrane
