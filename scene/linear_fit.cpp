@@ -405,21 +405,28 @@ struct LeastSquares {
     }
 };
 
-// Whether no other equivalent writing can be lighter. With every angle within ±80°, each of
-// the others writes some angle as x ± 180 or 180 − x, which has more digits, and could only
-// come out lighter as one float: the other solution (a + 180, 180 − b, c + 180) where a = c
-// = −b, or the scale with some signs changed where its factors are equal in size.
-// Without any turn, each other writing adds a rotation of at least four digits, more than
-// a scale of equal factors saves.
+// Whether no other equivalent writing can be lighter. Each of the others writes some angle x
+// as x ± 180 or 180 − x, of magnitude 180 − |x|: where that has more digits than x for every
+// angle, the others could only come out lighter as one float, the other solution (a + 180,
+// 180 − b, c + 180) where a = c = −b, or the scale with some signs changed where its
+// factors are equal in size (not without a turn: each other writing then adds one of at
+// least four digits, more than equal factors save).
 bool PlainlyLightest(Order order, const std::array<Decimal, 9>& numbers) {
     bool turns = false, equal = false;
     for (const Statement& s : StatementsOf(order)) {
-        const double x = numbers[s.at].value, y = numbers[s.at + 1].value, z = numbers[s.at + 2].value;
+        const Decimal* v = &numbers[s.at];
         if (s.scale) {
-            equal = std::fabs(x) == std::fabs(y) || std::fabs(y) == std::fabs(z) || std::fabs(x) == std::fabs(z);
-        } else if (x != 0 || y != 0 || z != 0) {
-            turns = true;
-            if (!(std::fabs(x) < 80 && std::fabs(y) < 80 && std::fabs(z) < 80) || (x == z && y == -x)) return false;
+            const double x = std::fabs(v[0].value), y = std::fabs(v[1].value), z = std::fabs(v[2].value);
+            equal = x == y || y == z || x == z;
+            continue;
+        }
+        if (v[0].digits == 0 && v[1].digits == 0 && v[2].digits == 0) continue;
+        turns = true;
+        if (v[0] == v[2] && v[1] == Negated(v[0])) return false;
+        for (int k = 0; k < 3; ++k) {
+            Decimal rest;
+            if (!PlusWhole(v[k].digits < 0 ? v[k] : Negated(v[k]), 180, rest)) return false;  // 180 − |x|
+            if (!(SignificantDigits(rest) > SignificantDigits(v[k]))) return false;
         }
     }
     return !turns || !equal;

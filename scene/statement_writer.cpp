@@ -58,6 +58,13 @@ bool Lighter(const scene::Weight& a, const scene::Weight& b) {
 // The matrix statement's elements and weight, or nothing once its digits pass `most`.
 bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, std::array<Decimal, 12>& elements,
                     scene::Weight& weight) {
+    // At least their digits up to five each, a cheaper look first.
+    int least = 0;
+    for (int k = 0; k < 12 && least <= most; ++k) {
+        const double x = m[k / 3][k % 3], b = t.bound[k / 3][k % 3];
+        least += scene::DigitsWithin(x, x - b, x + b, 4);
+    }
+    if (least > most) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"
     for (int k = 0; k < 12; ++k) {
         elements[k] = ElementDecimal(m[k / 3][k % 3], t.bound[k / 3][k % 3]);

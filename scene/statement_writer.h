@@ -33,22 +33,25 @@ ElementTolerance UniformTolerance(double bound);
 // for the twelve shown elements.
 bool ReadsBackWithin(const Matrix& read, const Matrix& m, const ElementTolerance& tolerance);
 
-// The shortest statement text that reads back to m within the tolerance (RowTolerance when
-// none is given), the translation last:
+// The statement text that reads back to m within the tolerance (RowTolerance when none is
+// given) with the fewest significant digits in all, then the fewest characters, the
+// translation last, in one of these orders:
 //   scale S rotate R            a linear part whose rows are orthogonal
 //   rotate R scale S            one whose columns are
-//   rotate R1 scale S rotate R2 any other of full rank, by its singular values
-//   matrix < … >                a singular one, or wherever it is shorter (a shear)
-// leaving out the parts that do nothing; the identity gives a comment saying so. Among
-// texts of one length the earlier in that list. Within each, the numbers are as round as
-// the tolerance lets them be:
-// - each number has few significant digits ("90", not "89.99999999999999"), in
-//   std::to_chars's plain or exponent form with the exponent compacted ("1e20", "1e-7"),
-//   never "-0";
+//   rotate R1 scale S rotate R2 any other of full rank, by its singular values, and one
+//                               that may be rounder so (a quarter turn of the axes)
+//   matrix < … >                a singular one, or wherever it is lighter (a shear)
+// leaving out the parts that do nothing; the identity gives a comment saying so. Between
+// equally light texts, the earlier in that list. So scale 2 rotate <0, 0, 90> translate
+// <1, 2, 3> is written so, though its matrix statement is a character shorter. Within each:
+// - each number has the fewest significant digits the tolerance lets it have ("90", not
+//   "89.99999999999999"), in std::to_chars's plain or exponent form with the exponent
+//   compacted ("1e20", "1e-7"), never "-0";
 // - three equal components are written as one float ("scale 2", "rotate 30");
 // - a mirror is a negative scale factor; angles are degrees in (-180, 180], about X, then
 //   Y, then Z; near ±90° about Y, where X and Z turn about nearly the same axis, the
-//   writing with no turn about Z is tried too;
+//   writing with no turn about Z is tried too, and at ±90° the split of the turn between
+//   them with the fewest digits;
 // - among the equivalent writings (signs of the scale factors with the matching rotation,
 //   the two sets of angles of one rotation, the order of the singular values) the one with
 //   the fewest significant digits in all, then the shortest; on a tie the fewest negative
