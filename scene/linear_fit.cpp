@@ -832,9 +832,10 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
     const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns]) {
         AngleForms forms[3];
         for (int k = 0; k < 3; ++k) forms[k] = FormsOf(numbers[at + k]);
+        const TurnForms* table = left ? kLeftTurns : kRightTurns;
         for (int t = 0; t < kTurns; ++t) {
             Turn& turn = turns[t];
-            const TurnForms& f = (left ? kLeftTurns : kRightTurns)[t / 2];
+            const TurnForms& f = table[t / 2];
             turn.axis = t / 2 - 1;
             turn.form[0] = f.a, turn.form[1] = f.b, turn.form[2] = f.c;
             if (t % 2 == 1) turn.form[0] = kOtherAC[f.a], turn.form[1] = kOtherB[f.b], turn.form[2] = kOtherAC[f.c];
