@@ -118,15 +118,16 @@ double ValueOf(std::int64_t digits, int exponent) {
     return status == std::errc() ? value : 0;
 }
 
-// digits · 10^exponent without trailing zeros; false when too many digits remain.
-bool Normalized(std::int64_t digits, int exponent, Decimal& d) {
+// digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
+// digits remain.
+bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true) {
     if (digits == 0) {
         d = {};
         return true;
     }
     while (digits % 10 == 0) digits /= 10, ++exponent;
     if (Magnitude(digits) >= static_cast<std::uint64_t>(kDigitsLimit)) return false;
-    d = {digits, exponent, ValueOf(digits, exponent)};
+    d = {digits, exponent, value ? ValueOf(digits, exponent) : std::numeric_limits<double>::quiet_NaN()};
     return true;
 }
 
@@ -226,8 +227,8 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     if (x == 0) return {};
     // On x's side of zero.
     constexpr double kLeast = std::numeric_limits<double>::denorm_min();
-    if (x > 0) low = std::fmax(low, kLeast);
-    if (x < 0) high = std::fmin(high, -kLeast);
+    if (x > 0 && low < kLeast) low = kLeast;
+    if (x < 0 && high > -kLeast) high = -kLeast;
     double width = high - low;
     if (!(width > 0)) return ExactDecimal(x);
     if (width > std::numeric_limits<double>::max()) width = std::numeric_limits<double>::max();
@@ -236,7 +237,7 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     // there always is one, and one at 10^e is one at every finer power. A round number's
     // is among the first few below the bounds' own size, another's just above the width.
     const int finest = FloorLog10(width);
-    const int coarsest = FloorLog10(std::fmax(std::fabs(low), std::fabs(high))) + 1;
+    const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
     if (Scaled(std::fabs(x), -finest) >= 1e17) return ExactDecimal(x);  // nothing shorter lies within
     // The whole multiples of 10^e within the bounds, on x's side of zero.
     const auto multiples = [&](int e, std::int64_t& lowest, std::int64_t& highest) {
@@ -273,7 +274,7 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
 int DigitsWithin(double x, double low, double high, int most) {
     if (!(low <= x && x <= high) || !std::isfinite(x)) return most + 1;
     if (low <= 0 && high >= 0) return 1;  // 0
-    const int coarsest = FloorLog10(std::fmax(std::fabs(low), std::fabs(high))) + 1;
+    const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
     for (int k = coarsest; k >= coarsest - most; --k) {
         const std::int64_t lowest = Ceil(Scaled(low, -k)), highest = Floor(Scaled(high, -k));
         if (lowest > highest) continue;
@@ -292,16 +293,20 @@ Decimal Rounded(double x, int count) {
     return d;
 }
 
-bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum) {
+Decimal WithValue(const Decimal& d) {
+    return {d.digits, d.exponent, d.digits == 0 ? 0 : ValueOf(d.digits, d.exponent)};
+}
+
+bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value) {
     constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
     if (d.exponent >= 0) {
         if (d.exponent > 16 || Magnitude(d.digits) > static_cast<std::uint64_t>(kRoom / kWholePowers[d.exponent]))
             return false;
-        return Normalized(d.digits * kWholePowers[d.exponent] + whole, 0, sum);
+        return Normalized(d.digits * kWholePowers[d.exponent] + whole, 0, sum, value);
     }
     if (-d.exponent > 16 || Magnitude(whole) > static_cast<std::uint64_t>(kRoom / kWholePowers[-d.exponent]))
         return false;
-    return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum);
+    return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum, value);
 }
 
 Decimal Negated(const Decimal& d) { return {-d.digits, d.exponent, -d.value}; }

@@ -49,8 +49,10 @@ int DigitsWithin(double x, double low, double high, int most);
 Decimal Rounded(double x, int count);
 
 // d + whole, for the angle arithmetic of equivalent rotations (a + 180, 180 − b): false
-// when the sum has more digits than a Decimal holds.
-bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum);
+// when the sum has more digits than a Decimal holds. Without `value`, the sum's value is
+// left NaN, for a sum weighed and perhaps never read (WithValue gives it).
+bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value = true);
+Decimal WithValue(const Decimal& d);
 Decimal Negated(const Decimal& d);
 // a + b, false when the sum has more digits than a Decimal holds.
 bool Sum(const Decimal& a, const Decimal& b, Decimal& sum);

@@ -13,6 +13,10 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The larger and the smaller of two numbers that are not NaN, without the library's call.
+inline double Larger(double a, double b) { return a > b ? a : b; }
+inline double Smaller(double a, double b) { return a < b ? a : b; }
+
 // A writing whose exact numbers miss the bound by up to this factor is still searched: the
 // least-squares fit may come within it (a matrix printed with few digits, whose rows
 // differ in size, where the rows alone give a rotation off by the small rows' digits).
@@ -164,9 +168,10 @@ AngleForms FormsOf(const Decimal& angle) {
     f.weight[1] = f.form[1].digits == x.digits
                       ? f.weight[0]
                       : Weight{f.weight[0].digits, f.weight[0].length + (x.digits > 0 ? 1 : -1)};
-    // x + 180 and 180 − x, each brought back into (-180, 180] in the same sum.
-    f.ok[2] = PlusWhole(x, x.value > 0 ? -180 : 180, f.form[2]);
-    f.ok[3] = PlusWhole(Negated(x), x.value < 0 ? -180 : 180, f.form[3]);
+    // x + 180 and 180 − x, each brought back into (-180, 180] in the same sum; their values
+    // only for the writing taken.
+    f.ok[2] = PlusWhole(x, x.value > 0 ? -180 : 180, f.form[2], false);
+    f.ok[3] = PlusWhole(Negated(x), x.value < 0 ? -180 : 180, f.form[3], false);
     for (int k = 2; k < 4; ++k)
         if (f.ok[k]) f.weight[k] = NumberWeight(f.form[k]);
     return f;
@@ -248,7 +253,7 @@ bool NearestRotation(Linear3& x) {
                                         p[0] * q[1] - p[1] * q[0]};
             for (int j = 0; j < 3; ++j) {
                 next[i][j] = (x[i][j] + cofactor[j] / det) / 2;
-                change = std::fmax(change, std::fabs(next[i][j] - x[i][j]));
+                change = Larger(change, std::fabs(next[i][j] - x[i][j]));
             }
         }
         x = next;
@@ -259,7 +264,7 @@ bool NearestRotation(Linear3& x) {
 
 // |v|, without the library's hypot where the squares cannot overflow or vanish.
 double Norm(const std::array<double, 3>& v) {
-    const double largest = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+    const double largest = Larger(std::fabs(v[0]), Larger(std::fabs(v[1]), std::fabs(v[2])));
     if (largest > 1e-150 && largest < 1e150) return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     return std::hypot(v[0], v[1], v[2]);
 }
@@ -346,7 +351,7 @@ struct LeastSquares {
             weight[m] = bound[m / 3][m % 3];
             for (int k = 0; k < n; ++k) {
                 a[m][k] = slope[free[k]][m] / weight[m];
-                largest = std::fmax(largest, std::fabs(a[m][k]));
+                largest = Larger(largest, std::fabs(a[m][k]));
             }
         }
         if (!(largest > 0) || !std::isfinite(largest)) return false;
@@ -425,7 +430,7 @@ bool PlainlyLightest(Order order, const std::array<Decimal, 9>& numbers) {
         if (v[0] == v[2] && v[1] == Negated(v[0])) return false;
         for (int k = 0; k < 3; ++k) {
             Decimal rest;
-            if (!PlusWhole(v[k].digits < 0 ? v[k] : Negated(v[k]), 180, rest)) return false;  // 180 − |x|
+            if (!PlusWhole(v[k].digits < 0 ? v[k] : Negated(v[k]), 180, rest, false)) return false;  // 180 − |x|
             if (!(SignificantDigits(rest) > SignificantDigits(v[k]))) return false;
         }
     }
@@ -493,10 +498,10 @@ LinearFit::LinearFit(const Linear3& linear, const Linear3& bound) : linear_(line
     double size = 0, least = kInfinity;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
-            size = std::fmax(size, std::fabs(linear[i][j]));
-            if (bound[i][j] > 0) least = std::fmin(least, bound[i][j]);
+            size = Larger(size, std::fabs(linear[i][j]));
+            if (bound[i][j] > 0) least = Smaller(least, bound[i][j]);
         }
-    angleReach_ = size > 0 && least < kInfinity ? std::fmin(45.0, 180 / kPi * std::sqrt(kCurve * least / size)) : 0;
+    angleReach_ = size > 0 && least < kInfinity ? Smaller(45.0, 180 / kPi * std::sqrt(kCurve * least / size)) : 0;
     for (const auto& row : bound)
         for (const double b : row) exactOnly_ = exactOnly_ || !(b > 0);
 }
@@ -545,7 +550,7 @@ double Share(double miss, double bound) {
 
 double LinearFit::Worst(const Element& e) const {
     double worst = 0;
-    for (int m = 0; m < 9; ++m) worst = std::fmax(worst, Share(e[m], bound_[m / 3][m % 3]));
+    for (int m = 0; m < 9; ++m) worst = Larger(worst, Share(e[m], bound_[m / 3][m % 3]));
     return worst;
 }
 
@@ -602,32 +607,33 @@ bool LinearFit::SnapNumbers(const Candidate& c, std::array<Decimal, 9>& numbers)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const double b = bound_[i][j];
-            least = std::fmin(least, b);
+            least = Smaller(least, b);
             if (c.order == Order::ScaleRotate) {
-                alongScale[i] = std::fmin(alongScale[i], b);
-                perDegree = std::fmin(perDegree, b / std::fabs(v[i]));
+                alongScale[i] = Smaller(alongScale[i], b);
+                perDegree = Smaller(perDegree, b / std::fabs(v[i]));
             } else if (c.order == Order::RotateScale) {
-                alongScale[j] = std::fmin(alongScale[j], b);
-                perDegree = std::fmin(perDegree, b / std::fabs(v[3 + j]));
+                alongScale[j] = Smaller(alongScale[j], b);
+                perDegree = Smaller(perDegree, b / std::fabs(v[3 + j]));
             }
         }
     if (c.order == Order::RotateScaleRotate) {
-        for (int k = 0; k < 3; ++k) size = std::fmax(size, std::fabs(v[3 + k]));
+        for (int k = 0; k < 3; ++k) size = Larger(size, std::fabs(v[3 + k]));
         alongScale = {least, least, least};
         perDegree = least / size;
     }
-    const double angleReach = std::fmin(angleReach_, perDegree * (180 / kPi));
+    const double angleReach = Smaller(angleReach_, perDegree * (180 / kPi));
     bool round = true;
     for (int k = 0; k < n; ++k) {
         const bool scale = IsScale(c.order, k);
         // A bound of 0 still lets a round number be tried: only the reader's own bits pass.
-        const double reach = std::fmax(scale ? alongScale[k % 3] : angleReach, scale ? 1e-13 * std::fabs(v[k]) : 1e-11);
+        const double reach = Larger(scale ? alongScale[k % 3] : angleReach, scale ? 1e-13 * std::fabs(v[k]) : 1e-11);
         numbers[k] = FewestDigitsWithin(v[k], v[k] - reach, v[k] + reach, !scale);
         // Longer numbers may be rounder together than alone (two angles that nearly turn
         // about one axis), and a round number far out in its reach may be one of several
         // (a text printed with few digits): those are left to the search.
         round = round && SignificantDigits(numbers[k]) <= kSnapDigits &&
                 std::fabs(numbers[k].value - v[k]) <= kSnapNear * reach;
+        if (!round && !exactOnly_) return false;  // the numbers are wanted only to try their other writings
     }
     return round;
 }
@@ -719,7 +725,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
         e = error;
         slope = baseSlope;
         std::copy(&baseCov[0][0], &baseCov[0][0] + 81, &cov[0][0]);
-        for (int k = 0; k < n; ++k) numbers[k] = ExactDecimal(base[k]);
+        for (int k = 0; k < n; ++k)
+            if (c.pinned >> k & 1) numbers[k] = ExactDecimal(base[k]);
         Free free = all;
         bool ok = true;
         // Those that look round within their spread first, then the rest: a number that
@@ -727,7 +734,7 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
         bool round[9] = {};
         for (int f = 0; f < free.count; ++f) {
             const int k = free.index[f];
-            const double spread = std::sqrt(std::fmax(cov[k][k], 0.0)) * unit[k];
+            const double spread = std::sqrt(Larger(cov[k][k], 0.0)) * unit[k];
             round[k] = DigitsWithin(p[k], p[k] - kappa * spread, p[k] + kappa * spread, kSnapDigits) <= kSnapDigits;
         }
         while (free.count > 0 && ok) {
@@ -735,8 +742,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             double narrowest = kInfinity;
             for (int f = 0; f < free.count; ++f) {
                 const int k = free.index[f];
-                const double spread = std::sqrt(std::fmax(cov[k][k], 0.0)) * unit[k];
-                const double width = spread / (IsScale(c.order, k) ? unit[k] : std::fmax(std::fabs(p[k]), 1.0)) +
+                const double spread = std::sqrt(Larger(cov[k][k], 0.0)) * unit[k];
+                const double width = spread / (IsScale(c.order, k) ? unit[k] : Larger(std::fabs(p[k]), 1.0)) +
                                      (round[k] ? 0 : kInfinity / 2);
                 if (width < narrowest || f == 0) narrowest = width, at = f;
             }
@@ -744,8 +751,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             free.index[at] = free.index[--free.count];
             const double var = cov[k][k];
             const bool scale = IsScale(c.order, k);
-            const double spread = std::sqrt(std::fmax(var, 0.0)) * unit[k];
-            const double reach = std::fmin(kappa * spread, scale ? 0.5 * std::fabs(p[k]) : 180);
+            const double spread = std::sqrt(Larger(var, 0.0)) * unit[k];
+            const double reach = Smaller(kappa * spread, scale ? 0.5 * std::fabs(p[k]) : 180);
             // Within κ standard deviations, as far as the elements stay within their bounds
             // while those still free follow: the spread counts the nine elements together,
             // each bound holds on its own, which leaves up to three times as much room.
@@ -761,8 +768,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
                     const double bound = bound_[m / 3][m % 3];
                     if (along == 0) continue;
                     const double a = (-bound - e[m]) / along, b = (bound - e[m]) / along;
-                    low = std::fmax(low, std::fmin(a, b) * kRoomShare);
-                    high = std::fmin(high, std::fmax(a, b) * kRoomShare);
+                    low = Larger(low, Smaller(a, b) * kRoomShare);
+                    high = Smaller(high, Larger(a, b) * kRoomShare);
                 }
                 if (!(low <= 0 && high >= 0)) low = -spread, high = spread;  // no room left: near the fit
             }
@@ -923,8 +930,8 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         const Three& s = scales[maskOf(f.axis) ^ maskOf(g.axis)];
         for (int k = 0; k < 3; ++k) {
             w.number[scaleAt + k] = s[k];
-            w.number[firstAt + k] = firstForms[k].form[f.form[k]];
-            if (two) w.number[6 + k] = secondForms[k].form[g.form[k]];
+            w.number[firstAt + k] = WithValue(firstForms[k].form[f.form[k]]);
+            if (two) w.number[6 + k] = WithValue(secondForms[k].form[g.form[k]]);
         }
         if (verified && w.number == numbers) return w;  // as searched, which reads back
         std::array<double, 9> values{};
@@ -971,7 +978,7 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
         for (int i = 0; i < 3; ++i) {
             length[i] = Norm(m[i]);
             if (!(length[i] > 0) || !std::isfinite(length[i])) return best;
-            slack[i] = std::fmax(b[i][0], std::fmax(b[i][1], b[i][2])) / length[i];
+            slack[i] = Larger(b[i][0], Larger(b[i][1], b[i][2])) / length[i];
             for (int j = 0; j < 3; ++j) r[i][j] = m[i][j] / length[i];
         }
         for (int i = 0; i < 3; ++i)
@@ -1007,7 +1014,7 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
     double least = kInfinity;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if (bound_[i][j] > 0) least = std::fmin(least, bound_[i][j]);
+            if (bound_[i][j] > 0) least = Smaller(least, bound_[i][j]);
     // One order of the factors with its rotations, and how round its angles look.
     struct Choice {
         Linear3 first, second;
@@ -1019,10 +1026,10 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
     // Rounding the elements by `least` turns the singular vectors by up to about least
     // over the gap between their values.
     double gap = std::fabs(svd.s[2]);
-    for (int i = 0; i < 2; ++i) gap = std::fmin(gap, std::fabs(svd.s[i]) - std::fabs(svd.s[i + 1]));
+    for (int i = 0; i < 2; ++i) gap = Smaller(gap, std::fabs(svd.s[i]) - std::fabs(svd.s[i + 1]));
     // (With a bound of 0, as far as the singular vectors' own rounding.)
     const double reach =
-        std::fmax(std::fmin(angleReach_, 2 * (180 / kPi) * least / std::fmax(gap, least)), exactOnly_ ? 1e-9 : 0.0);
+        Larger(Smaller(angleReach_, 2 * (180 / kPi) * least / Larger(gap, least)), exactOnly_ ? 1e-9 : 0.0);
     // An angle's digits as it is or half a turn on, which the equivalent writings take each
     // angle to in any combination.
     const auto roundness = [&](double a, double within) {
@@ -1034,7 +1041,7 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
     // cosine of the angle about Y.
     const auto look = [&](const Linear3& r) {
         const std::array<double, 3> a = RoughDegrees(r);
-        const double loose = reach / std::fmax(std::hypot(r[0][0], r[0][1]), 1e-3);
+        const double loose = reach / Larger(std::hypot(r[0][0], r[0][1]), 1e-3);
         return roundness(a[0], loose) + roundness(a[1], reach) + roundness(a[2], loose);
     };
     const auto add = [&](const Linear3& first, const std::array<double, 3>& d, const Linear3& second) {
@@ -1098,7 +1105,7 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
             double bestTurn = 0;
             for (int whole = -179; whole <= 180; ++whole) {
                 const double element = axis == 2 ? ct * second[0][2] - st * second[1][2] : st * f[0][1] + ct * f[0][2];
-                const double y = Degrees(std::asin(std::fmax(-1.0, std::fmin(1.0, -element))));
+                const double y = Degrees(std::asin(Larger(-1.0, Smaller(1.0, -element))));
                 if (roundness(y, reach) <= kSnapDigits && looked < kMostLooks) {
                     ++looked;
                     const double t = axis == 2 ? whole - own : own - whole;
@@ -1146,20 +1153,30 @@ std::optional<Writing> LinearFit::Best(Order order, int rounder) {
 }
 
 bool LinearFit::QuarterTurnsMayBeRound(const Writing& w) const {
-    const int at = w.order == Order::ScaleRotate ? 3 : 0, scaleAt = w.order == Order::ScaleRotate ? 0 : 3;
-    const Linear3 r =
-        RotationOf({Radians(w.number[at].value), Radians(w.number[at + 1].value), Radians(w.number[at + 2].value)});
+    // The rotation's elements from the linear part and the factors: R = S⁻¹ · L for
+    // ScaleRotate, L · S⁻¹ for RotateScale.
+    const bool rows = w.order == Order::ScaleRotate;
+    const int scaleAt = rows ? 0 : 3;
+    const auto element = [&](int i, int j) { return linear_[i][j] / w.number[scaleAt + (rows ? i : j)].value; };
     double least = kInfinity, smallest = kInfinity;
     for (const auto& row : bound_)
-        for (const double b : row) least = std::fmin(least, b);
-    for (int k = 0; k < 3; ++k) smallest = std::fmin(smallest, std::fabs(w.number[scaleAt + k].value));
-    const double reach = std::fmin(1.0, 10 * (180 / kPi) * least / smallest);
+        for (const double b : row) least = Smaller(least, b);
+    for (int k = 0; k < 3; ++k) smallest = Smaller(smallest, std::fabs(w.number[scaleAt + k].value));
+    const double reach = Smaller(1.0, 10 * (180 / kPi) * least / smallest);
     for (int j = 0; j < 3; ++j)
-        for (const double x : {r[0][j], r[j][2]}) {
-            const double b = Degrees(std::asin(std::fmax(-1.0, std::fmin(1.0, x))));
+        for (const double x : {element(0, j), element(j, 2)}) {
+            const double b = Degrees(std::asin(Larger(-1.0, Smaller(1.0, x))));
             if (DigitsWithin(b, b - reach, b + reach, kSnapDigits) <= kSnapDigits) return true;
         }
     return false;
+}
+
+bool LinearFit::RoundAngles(const Writing& w) {
+    for (const Statement& s : StatementsOf(w.order))
+        if (!s.scale)
+            for (int k = 0; k < 3; ++k)
+                if (SignificantDigits(w.number[s.at + k]) > kSnapDigits) return false;
+    return true;
 }
 
 int LinearFit::RoundLook(const Writing& w) {

@@ -57,6 +57,8 @@ class LinearFit {
     // How round a writing's angles look: each angle's significant digits up to a limit,
     // the limit counted once more for any beyond it; and the look for any.
     static int RoundLook(const Writing& w);
+    // Whether every angle has at most three significant digits.
+    static bool RoundAngles(const Writing& w);
 
     // Whether the rotation of a ScaleRotate or RotateScale writing, composed with some
     // quarter turn of the axes, may have round angles: then a scale between two rotations,

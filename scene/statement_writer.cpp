@@ -58,13 +58,13 @@ bool Lighter(const scene::Weight& a, const scene::Weight& b) {
 // The matrix statement's elements and weight, or nothing once its digits pass `most`.
 bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, std::array<Decimal, 12>& elements,
                     scene::Weight& weight) {
-    // At least their digits up to five each, a cheaper look first.
-    int least = 0;
+    // At least their digits up to five each, a cheaper look first where that may tell.
+    int least = most < 12 * 5 ? 0 : most + 1;
     for (int k = 0; k < 12 && least <= most; ++k) {
         const double x = m[k / 3][k % 3], b = t.bound[k / 3][k % 3];
         least += scene::DigitsWithin(x, x - b, x + b, 4);
     }
-    if (least > most) return false;
+    if (least > most && most < 12 * 5) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"
     for (int k = 0; k < 12; ++k) {
         elements[k] = ElementDecimal(m[k / 3][k % 3], t.bound[k / 3][k % 3]);
@@ -172,9 +172,13 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
         int look = scene::LinearFit::kAnyLook;
         if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
         if (rotateScale) look = std::min(look, scene::LinearFit::RoundLook(*rotateScale));
-        // Three angles of at most two digits each are as round as six can be.
-        if (look > 6 && ((scaleRotate && fit.QuarterTurnsMayBeRound(*scaleRotate)) ||
-                         (rotateScale && fit.QuarterTurnsMayBeRound(*rotateScale))))
+        // Three angles of at most two digits each are as round as six can be; three of at
+        // most three digits each are whole degrees or so already.
+        const bool round = (scaleRotate && scene::LinearFit::RoundAngles(*scaleRotate)) ||
+                           (rotateScale && scene::LinearFit::RoundAngles(*rotateScale));
+        if (look > 6 && !round &&
+            ((scaleRotate && fit.QuarterTurnsMayBeRound(*scaleRotate)) ||
+             (rotateScale && fit.QuarterTurnsMayBeRound(*rotateScale))))
             offer(fit.Best(Order::RotateScaleRotate, look));
     }
     // Twelve numbers have at least twelve digits.
