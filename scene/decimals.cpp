@@ -29,7 +29,7 @@ constexpr std::array<double, kHighest - kLowest + 1> kPowers = [] {
     return p;
 }();
 
-double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(k, kLowest, kHighest) - kLowest)]; }
+inline double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(k, kLowest, kHighest) - kLowest)]; }
 
 constexpr std::int64_t kWholePowers[] = {1,
                                          10,
@@ -50,6 +50,15 @@ constexpr std::int64_t kWholePowers[] = {1,
                                          10000000000000000,
                                          100000000000000000};
 
+// The room for sums of digits: the largest magnitude that, times 10^k, stays below a
+// quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
+constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
+constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
+    std::array<std::uint64_t, 18> r{};
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(kRoom / kWholePowers[k]);
+    return r;
+}();
+
 // Decimal digits of n, from its bit length: ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
 int DigitCount(std::uint64_t n) {
     const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
@@ -62,7 +71,7 @@ std::uint64_t Magnitude(std::int64_t n) {
 
 // ⌊log10 x⌋ of a positive finite x, from its binary exponent (⌊b · log10 2⌋ ≈ b · 1233 /
 // 4096) and the table.
-int FloorLog10(double x) {
+inline int FloorLog10(double x) {
     const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff);
     const int binary = biased > 0 ? biased - 1023 : std::ilogb(x);  // a subnormal's from the library
     int k = std::clamp((binary * 1233) >> 12, kLowest, kHighest);
@@ -73,7 +82,7 @@ int FloorLog10(double x) {
 
 // x · 10^k for the quotients of the search, where x is small enough that the product is
 // not: a power beyond the double range is taken in two steps.
-double Scaled(double x, int k) { return k > 300 ? x * Power(k - 300) * Power(300) : x * Power(k); }
+inline double Scaled(double x, int k) { return k > 300 ? x * Power(k - 300) * Power(300) : x * Power(k); }
 
 // ⌊q⌋, ⌈q⌉ and q rounded, for |q| < 2^62: cheaper than the library's, which the search
 // calls often, and only a guide there (every value kept is read from its digits).
@@ -87,19 +96,20 @@ std::int64_t Ceil(double q) {
 }
 std::int64_t Nearest(double q) { return static_cast<std::int64_t>(q < 0 ? q - 0.5 : q + 0.5); }
 
-// The text of digits · 10^exponent in exponent form, which any number has.
-void AppendScientific(std::string& out, std::int64_t digits, int exponent) {
-    char text[24];
+// The text of digits · 10^exponent in exponent form, which any number has, written at
+// `out`; its end.
+char* WriteScientific(char* out, std::int64_t digits, int exponent) {
+    char text[24] = {};
     char* end = std::to_chars(text, text + sizeof text, Magnitude(digits)).ptr;
     const int count = static_cast<int>(end - text);
-    if (digits < 0) out += '-';
-    out += text[0];
+    if (digits < 0) *out++ = '-';
+    *out++ = text[0];
     if (count > 1) {
-        out += '.';
-        out.append(text + 1, end);
+        *out++ = '.';
+        out = std::copy(text + 1, end, out);
     }
-    out += 'e';
-    out.append(text, std::to_chars(text, text + sizeof text, exponent + count - 1).ptr);
+    *out++ = 'e';
+    return std::to_chars(out, out + 8, exponent + count - 1).ptr;
 }
 
 // The double nearest digits · 10^exponent, as from_chars reads its text (a magnitude too
@@ -110,11 +120,11 @@ double ValueOf(std::int64_t digits, int exponent) {
     if (Magnitude(digits) <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22)
         return exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent - kLowest]
                              : static_cast<double>(digits) / kPowers[-exponent - kLowest];
-    std::string text;
-    AppendScientific(text, digits, exponent);
+    char text[kLongestText];
+    const char* end = WriteScientific(text, digits, exponent);
     double value = 0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
+    const auto [last, status] = std::from_chars(text, end, value);
+    (void)last;
     return status == std::errc() ? value : 0;
 }
 
@@ -180,28 +190,34 @@ int TextLength(const Decimal& d) {
     return length;
 }
 
-void AppendText(std::string& out, const Decimal& d) {
+char* WriteText(char* out, const Decimal& d) {
     if (d.digits == 0) {
-        out += '0';
-        return;
+        *out++ = '0';
+        return out;
     }
     const Shape s = ShapeOf(d);
-    if (!WritesPlain(d, s)) return AppendScientific(out, d.digits, d.exponent);
+    if (!WritesPlain(d, s)) return WriteScientific(out, d.digits, d.exponent);
     char text[24];
     char* end = std::to_chars(text, text + sizeof text, Magnitude(d.digits)).ptr;
-    if (d.digits < 0) out += '-';
+    if (d.digits < 0) *out++ = '-';
     if (d.exponent >= 0) {
-        out.append(text, end);
-        out.append(static_cast<std::size_t>(d.exponent), '0');
-    } else if (s.exponent >= 0) {
-        out.append(text, text + s.exponent + 1);
-        out += '.';
-        out.append(text + s.exponent + 1, end);
-    } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-s.exponent - 1), '0');
-        out.append(text, end);
+        out = std::copy(text, end, out);
+        return std::fill_n(out, d.exponent, '0');
     }
+    if (s.exponent >= 0) {
+        out = std::copy(text, text + s.exponent + 1, out);
+        *out++ = '.';
+        return std::copy(text + s.exponent + 1, end, out);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -s.exponent - 1, '0');
+    return std::copy(text, end, out);
+}
+
+void AppendText(std::string& out, const Decimal& d) {
+    char text[kLongestText];
+    out.append(text, WriteText(text, d));
 }
 
 Decimal ExactDecimal(double x) {
@@ -298,14 +314,11 @@ Decimal WithValue(const Decimal& d) {
 }
 
 bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value) {
-    constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
     if (d.exponent >= 0) {
-        if (d.exponent > 16 || Magnitude(d.digits) > static_cast<std::uint64_t>(kRoom / kWholePowers[d.exponent]))
-            return false;
+        if (d.exponent > 16 || Magnitude(d.digits) > kRoomOver[d.exponent]) return false;
         return Normalized(d.digits * kWholePowers[d.exponent] + whole, 0, sum, value);
     }
-    if (-d.exponent > 16 || Magnitude(whole) > static_cast<std::uint64_t>(kRoom / kWholePowers[-d.exponent]))
-        return false;
+    if (-d.exponent > 16 || Magnitude(whole) > kRoomOver[-d.exponent]) return false;
     return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum, value);
 }
 
@@ -317,8 +330,7 @@ bool Sum(const Decimal& a, const Decimal& b, Decimal& sum) {
     const Decimal& fine = a.exponent <= b.exponent ? a : b;
     const Decimal& coarse = a.exponent <= b.exponent ? b : a;
     const int shift = coarse.exponent - fine.exponent;
-    constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
-    if (shift > 17 || Magnitude(coarse.digits) > static_cast<std::uint64_t>(kRoom / kWholePowers[shift])) return false;
+    if (shift > 17 || Magnitude(coarse.digits) > kRoomOver[shift]) return false;
     return Normalized(coarse.digits * kWholePowers[shift] + fine.digits, fine.exponent, sum);
 }
 

@@ -24,9 +24,12 @@ int SignificantDigits(const Decimal& d);
 
 // The text as std::to_chars writes the shortest text of its value: plain or exponent form,
 // whichever is shorter, plain on a tie; the exponent then without '+' or leading zeros
-// ("1e20", "1e-7"). Length without writing, and the text appended.
+// ("1e20", "1e-7"). Length without writing, the text appended, and the text written at
+// `out` (room for kLongestText characters), returning its end.
 int TextLength(const Decimal& d);
 void AppendText(std::string& out, const Decimal& d);
+constexpr int kLongestText = 32;
+char* WriteText(char* out, const Decimal& d);
 // SignificantDigits and TextLength at once.
 void Measure(const Decimal& d, int& digits, int& length);
 

@@ -115,16 +115,22 @@ Weight StatementWeight(const Three& c, bool scale) {
 
 void AppendStatement(std::string& out, const char* word, const Three& c, bool scale) {
     if (LeftOut(c, scale)) return;
-    if (!out.empty()) out += ' ';
-    out += word;
-    out += ' ';
-    if (Uniform(c)) return AppendText(out, c[0]);
-    out += '<';
-    for (int k = 0; k < 3; ++k) {
-        if (k > 0) out += ", ";
-        AppendText(out, c[k]);
+    char text[16 + 3 * (kLongestText + 2)];
+    char* end = text;
+    if (!out.empty()) *end++ = ' ';
+    while (*word != 0) *end++ = *word++;
+    *end++ = ' ';
+    if (Uniform(c)) {
+        end = WriteText(end, c[0]);
+    } else {
+        *end++ = '<';
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) *end++ = ',', *end++ = ' ';
+            end = WriteText(end, c[k]);
+        }
+        *end++ = '>';
     }
-    out += '>';
+    out.append(text, end);
 }
 
 Weight Plus(Weight a, Weight b) { return {a.digits + b.digits, a.length + b.length}; }
@@ -478,9 +484,13 @@ struct LinearFit::Candidate {
     unsigned pinned = 0;  // numbers held as they are, by bit: a locked rotation's Z angle of 0
 };
 
+void AppendWords(std::string& out, const Writing& w) {
+    for (const Statement& s : StatementsOf(w.order)) AppendStatement(out, s.word, ThreeAt(w.number, s.at), s.scale);
+}
+
 std::string WordsOf(const Writing& w) {
     std::string out;
-    for (const Statement& s : StatementsOf(w.order)) AppendStatement(out, s.word, ThreeAt(w.number, s.at), s.scale);
+    AppendWords(out, w);
     return out;
 }
 

@@ -35,8 +35,10 @@ struct Weight {
 
 // The statements, "scale <…> rotate <…>", each left out where it does nothing (a scale of
 // all 1, a rotation of all 0) and a vector of three equal components as one float; ""
-// when both are left out.
+// when both are left out. AppendWords adds them to `out`, after a space where `out` has
+// text already.
 std::string WordsOf(const Writing& w);
+void AppendWords(std::string& out, const Writing& w);
 Weight WeightOf(const Writing& w);
 
 // Writes one linear part in each order. `bound` holds how far each element read back may

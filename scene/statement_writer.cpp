@@ -187,14 +187,18 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     if ((!best || lightest.digits >= 12) &&
         MatrixElements(m, t, best ? lightest.digits : 1 << 30, elements, matrixWeight) &&
         (!best || Lighter(matrixWeight, lightest))) {
-        std::string text = "matrix <";
+        std::string text;
+        text.reserve(8 + 12 * (scene::kLongestText + 2));
+        text += "matrix <";
         for (int k = 0; k < 12; ++k) {
             if (k > 0) text += ", ";
             scene::AppendText(text, elements[k]);
         }
         return text + ">";
     }
-    std::string text = scene::WordsOf(*best);
+    std::string text;
+    text.reserve(128);
+    scene::AppendWords(text, *best);
     if (moves) {
         if (!text.empty()) text += ' ';
         text += "translate ";
