@@ -1,6 +1,10 @@
 // The core's speed next to anchors measured in the same run, in interleaved rounds:
-// Eigen's 4×4 product, std::from_chars, and the same code on a smaller input. Prints
-// each ratio with its spread and goal; with --check, exits non-zero on a miss.
+// Eigen's 4×4 product, std::from_chars, and the same code on a smaller input; given
+// --cli EXE, the statement reader through kestrane-cli compose --file on 8 MiB files next
+// to the reader in this process. Prints each ratio with its spread and goal; with --check,
+// exits non-zero on a miss.
+#include <unistd.h>
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <charconv>
@@ -13,6 +17,7 @@
 
 #include "allocation_counter.h"
 #include "bench/interleave.h"
+#include "bench/processes.h"
 #include "command_runner.h"
 #include "engine/axis.h"
 #include "engine/composition.h"
@@ -306,6 +311,14 @@ void TextFigures(Goals& goals) {
     goals.Ratio("read long junk: 1 MiB / 64 KiB", Growth(LongJunk(1 << 20), LongJunk(64 << 10), read).ratio, 20);
 }
 
+// Bytes a second, from seconds per pass over `bytes`: the quickest pass is the highest rate.
+bench::Spread Throughput(bench::Spread seconds, std::size_t bytes) {
+    for (double* x : {&seconds.median, &seconds.q1, &seconds.q3, &seconds.min, &seconds.max})
+        *x = double(bytes) / *x / 1e6;
+    std::swap(seconds.q1, seconds.q3), std::swap(seconds.min, seconds.max);
+    return seconds;
+}
+
 // A text of statements, `size` bytes or a little more, of every kind the reader knows.
 std::string StatementText(std::size_t size) {
     const std::string block =
@@ -335,11 +348,61 @@ void StatementFigures(Goals& goals) {
         return;
     }
     const auto r = Growth(large, small, [](const std::string& t) { Keep(ReadStatements(t)); });
-    bench::Spread mbs = r.a;
-    for (double* x : {&mbs.median, &mbs.q1, &mbs.q3, &mbs.min, &mbs.max}) *x = double(large.size()) / *x / 1e6;
-    std::swap(mbs.q1, mbs.q3), std::swap(mbs.min, mbs.max);
-    Goals::Value("statement reader, 1 MiB of statements", mbs, 1, "MB/s");
+    Goals::Value("statement reader, 1 MiB of statements", Throughput(r.a, large.size()), 1, "MB/s");
     goals.Ratio("statement reader: 1 MiB / 64 KiB", r.ratio, 20);
+}
+
+// A text of declarations, `size` bytes or a little more: a float, a vector and a transform
+// declared in each block, the transform used in every fourth.
+std::string DeclarationText(std::size_t size) {
+    std::string text;
+    for (long k = 0; text.size() < size; ++k) {
+        const std::string n = std::to_string(k);
+        text += "#declare Angle" + n + " = 30 + " + std::to_string(k % 7) + ";\n#declare Shift" + n +
+                " = <1.5, -2, 0.25> * 0.001;\n#declare Move" + n + " = transform { rotate Angle" + n +
+                "*y translate Shift" + n + " }\n";
+        if (k % 4 == 0) text += "transform { Move" + n + " inverse } transform Move" + n + "\n";
+    }
+    return text;
+}
+
+// The reader as a user meets it on a large file: kestrane-cli compose --file, from its start
+// to its exit, against the reader in this process on the same text, warm, in turn.
+void CommandLineReading(Goals& goals, const std::string& cli, const char* what, const std::string& text) {
+    char path[] = "/tmp/kestrane-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::printf("  %s: cannot write a file in /tmp  MISSED\n", what);
+        goals.Miss();
+        if (fd >= 0) close(fd), unlink(path);
+        return;
+    }
+    close(fd);
+    const std::vector<std::string> compose = {cli, "compose", "--file", path};
+    if (!ReadStatements(text).ok() || bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0) {
+        std::printf("  %s: the text does not read  MISSED\n", what);
+        goals.Miss();
+        unlink(path);
+        return;
+    }
+    bool failed = false;
+    const auto r = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0;
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(ReadStatements(text));
+        },
+        31, 20e-3);
+    unlink(path);
+    if (failed) {
+        std::printf("  %s: kestrane-cli failed  MISSED\n", what);
+        goals.Miss();
+    }
+    const std::string mib = std::to_string(text.size() >> 20) + " MiB of " + what;
+    Goals::Value("kestrane-cli compose --file, " + mib, Throughput(r.a, text.size()), 1, "MB/s");
+    Goals::Value("  statement reader in this process, the same text", Throughput(r.b, text.size()), 1, "MB/s");
+    Goals::Value("  time: kestrane-cli / reader in this process", r.ratio, 1, "x");
 }
 
 // The ring after 0 and after 100,000 earlier changes, in turn: the cost must not grow.
@@ -378,8 +441,11 @@ void HistoryFigures(Goals& goals) {
 
 int main(int argc, char** argv) {
     using namespace kestrane;
-    for (int k = 1; k + 1 < argc; ++k)
+    std::string cli;
+    for (int k = 1; k + 1 < argc; ++k) {
         if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+        if (std::string(argv[k]) == "--cli") cli = argv[k + 1];
+    }
     bench::Goals goals;
     std::printf("core, median of %d interleaved rounds [quartiles] extremes\n", rounds);
     MatrixFigures(goals);
@@ -398,6 +464,10 @@ int main(int argc, char** argv) {
     ApplyFigure<SnapToInteger>("  SnapToInteger");
     TextFigures(goals);
     StatementFigures(goals);
+    if (!cli.empty()) {
+        CommandLineReading(goals, cli, "statements", StatementText(8 << 20));
+        CommandLineReading(goals, cli, "declarations", DeclarationText(8 << 20));
+    }
     HistoryFigures(goals);
     return bench::Finish(goals, bench::CheckRequested(argc, argv));
 }

@@ -1,12 +1,15 @@
 // The History window's update, next to a bare list widget, in interleaved rounds: after
-// each new step on a full ring every one of the 51 rows changes (the levels move up one).
-// The bare anchor sets the same rows' texts, made beforehand, into a plain QListWidget of
-// the same size. Measured with the repaint that follows (Qt's painting of the visible
+// each new step on a full ring every one of the 51 rows changes (the levels move up one,
+// the newest is new).
+// The bare anchor sets the same rows' texts, made beforehand, into a plain QListWidget with
+// the window list's settings (uniform row sizes, single selection), size, fonts and current
+// row. Measured with the repaint that follows (Qt's painting of the visible
 // rows, most of the time on both sides) and without it (the window's own work).
 #include <QApplication>
 #include <QListWidget>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/interleave.h"
 #include "commands/protocol.h"
@@ -46,42 +49,62 @@ QStringList RowTexts(const State& s, const StepHistory& h) {
     return rows;
 }
 
+// States one step apart, made beforehand and shown in turn, each after the one before it.
+constexpr int kStates = 256;
+
 int Run(int argc, char** argv) {
-    int rounds = 31;
+    int rounds = 101;
     for (int k = 1; k + 1 < argc; ++k)
         if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
-    // Two states a step apart on a full ring: going from one to the other moves every row.
-    static State states[2];
-    static StepHistory histories[2];
-    for (State& s : states) s.CurrentMatrix = kIdentity;
+    // A full ring, then a run of states each one step after the last: each update makes one
+    // new level and moves the other rows up one. From the last state back to the first,
+    // once every kStates updates, every row changes.
+    std::vector<State> states(kStates);
+    std::vector<StepHistory> histories(kStates);
+    std::vector<QStringList> rows(kStates);
+    states[0].CurrentMatrix = kIdentity;
     for (int k = 0; k < 70; ++k) Step(states[0], histories[0], k);
-    states[1] = states[0], histories[1] = histories[0];
-    Step(states[1], histories[1], 70);
-    const QStringList rows[2] = {RowTexts(states[0], histories[0]), RowTexts(states[1], histories[1])};
+    for (int k = 1; k < kStates; ++k) {
+        states[k] = states[k - 1], histories[k] = histories[k - 1];
+        Step(states[k], histories[k], 70 + k);
+    }
+    for (int k = 0; k < kStates; ++k) rows[k] = RowTexts(states[k], histories[k]);
 
     HistoryWindow window(nullptr);
     window.showLevels(states[0], histories[0]);
     window.show();
     QApplication::processEvents();
+    // The anchor paints what the window's list paints: the same settings, size, fonts and
+    // current row, so that only the making of the rows differs.
     QListWidget bare;
+    bare.setUniformItemSizes(window.list()->uniformItemSizes());
+    bare.setSelectionMode(window.list()->selectionMode());
     bare.resize(window.list()->size());
     bare.addItems(rows[0]);
+    for (int row = 0; row < bare.count(); ++row) {
+        const QListWidgetItem* shown = window.list()->item(row);
+        for (int role : {int(Qt::FontRole), int(Qt::ForegroundRole)})
+            if (shown->data(role).isValid()) bare.item(row)->setData(role, shown->data(role));
+    }
+    bare.setCurrentRow(window.list()->currentRow());
     bare.show();
     QApplication::processEvents();
 
     // With `paint`, each update is followed by the list's repaint, which both sides pay alike.
-    long turn = 0;
+    // Each side goes through the states in turn on its own.
+    long shown = 0, set = 0;
     const auto measure = [&](bool paint) {
         return bench::Interleave(
             [&](long n) {
-                for (long k = 0; k < n; ++k, ++turn) {
-                    window.showLevels(states[turn % 2], histories[turn % 2]);
+                for (long k = 0; k < n; ++k) {
+                    const std::size_t next = std::size_t(++shown % kStates);
+                    window.showLevels(states[next], histories[next]);
                     if (paint) window.list()->viewport()->repaint();
                 }
             },
             [&](long n) {
-                for (long k = 0; k < n; ++k, ++turn) {
-                    const QStringList& texts = rows[turn % 2];
+                for (long k = 0; k < n; ++k) {
+                    const QStringList& texts = rows[std::size_t(++set % kStates)];
                     for (int row = 0; row < bare.count(); ++row) bare.item(row)->setText(texts[row]);
                     if (paint) bare.viewport()->repaint();
                 }

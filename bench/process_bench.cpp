@@ -2,89 +2,52 @@
 //   - start-up of the real kestrane executable, from process start to the end of the work
 //     queued before its first idle (its first painted, flushed frame, and what was queued to
 //     run after it: the window icon), against a bare window with the same controls in the
-//     same fonts (and, for reference, one in Qt's default font); peak memory of each;
-//     offscreen and on an X server (an Xvfb started here on a free display and stopped at
-//     the end); the time to the first frame beside it;
-//   - kestrane-cli from start to exit against a C++ program that prints one line.
+//     same fonts (and, for reference, one in Qt's default font), offscreen and on an X server
+//     (an Xvfb started here on a free display and stopped at the end). Judged are what does
+//     not move with the machine's load: the instructions run to the first idle, the page
+//     faults and the peak memory; the time is printed beside them;
+//   - a cold start: each executable evicted from the page cache before each run, as built
+//     and stripped as the package installs it;
+//   - kestrane-cli from start to exit against a C++ program that prints one line, with
+//     /bin/true beside them as the floor of any process.
 // The first frame and the first idle are seen by first_frame_shim, preloaded into all
 // three windows alike.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/instruction_count.h"
 #include "bench/interleave.h"
-
-extern char** environ;
+#include "bench/page_cache.h"
+#include "bench/processes.h"
 
 namespace {
 
+using kestrane::bench::Environment;
+using kestrane::bench::Finished;
 using kestrane::bench::Goals;
+using kestrane::bench::InstructionCounter;
+using kestrane::bench::Monotonic;
+using kestrane::bench::Output;
+using kestrane::bench::RunToExit;
+using kestrane::bench::Spawn;
 using kestrane::bench::SpreadOf;
 
-double Monotonic() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 struct Sample {
-    double seconds = 0;       // to the first idle after the first frame, or to the exit
+    double seconds = 0;       // to the first idle after the first frame
     double frameSeconds = 0;  // to the first frame
     double peakKiB = 0;
+    double faults = 0;
     int status = -1;  // exit status, or -1 when killed
 };
-
-// The environment with `changes` (NAME=value) in place of what it had.
-std::vector<std::string> Environment(const std::vector<std::string>& changes) {
-    std::map<std::string, std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        const auto eq = s.find('=');
-        if (eq != std::string::npos) vars[s.substr(0, eq)] = s.substr(eq + 1);
-    }
-    for (const std::string& c : changes) {
-        const auto eq = c.find('=');
-        vars[c.substr(0, eq)] = c.substr(eq + 1);
-    }
-    std::vector<std::string> env;
-    for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
-    return env;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdoutFd = -1) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (stdoutFd >= 0) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::fprintf(stderr, "process_bench: cannot start %s: %s\n", argv[0], std::strerror(error));
-        std::exit(1);
-    }
-    return pid;
-}
 
 // Runs a window program under the shim until the first idle after its first frame.
 Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string> env) {
@@ -92,53 +55,21 @@ Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string>
     if (pipe(fds) != 0) std::exit(1);
     env.push_back("KESTRANE_FIRST_FRAME_FD=" + std::to_string(fds[1]));
     const std::vector<std::string> full = Environment(env);
-    Sample s;
     const double start = Monotonic();
     const pid_t pid = Spawn(args, full);
     close(fds[1]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const Finished f = kestrane::bench::Wait(pid, start);
     char line[128] = {};
     const ssize_t n = read(fds[0], line, sizeof line - 1);
     close(fds[0]);
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Sample s;
+    s.status = f.status, s.peakKiB = f.peakKiB, s.faults = double(f.faults);
     if (n > 0) {
         char* idle = nullptr;
         s.frameSeconds = std::strtod(line, &idle) - start;
         s.seconds = std::strtod(idle, nullptr) - start;
     }
-    s.peakKiB = double(usage.ru_maxrss);
     return s;
-}
-
-// Runs a program to its exit.
-Sample ToExit(const std::vector<std::string>& args, const std::vector<std::string>& env, bool showOutput = false) {
-    const std::vector<std::string> full = Environment(env);
-    Sample s;
-    const double start = Monotonic();
-    const pid_t pid = Spawn(args, full, showOutput ? 1 : -1);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    s.seconds = Monotonic() - start;
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    s.peakKiB = double(usage.ru_maxrss);
-    return s;
-}
-
-// What a command prints, for the checks beside the figures.
-std::string Output(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(1);
-    const pid_t pid = Spawn(args, Environment(env), fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return out;
 }
 
 struct Xvfb {
@@ -176,7 +107,15 @@ void StopXvfb(const Xvfb& x) {
 
 struct Windows {
     std::string shim, kestrane, bare;
+    std::string kestraneStripped, bareStripped;  // as the package installs them
 };
+
+// Per round, the program's figure over the anchor's.
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) r.push_back(a[k] / b[k]);
+    return r;
+}
 
 // The program and both bare windows in turn, each round in another order.
 void StartUp(Goals& goals, const Windows& w, const char* platform, const std::vector<std::string>& env, int rounds) {
@@ -185,7 +124,7 @@ void StartUp(Goals& goals, const Windows& w, const char* platform, const std::ve
     const std::vector<std::vector<std::string>> programs = {{w.kestrane}, {w.bare}, {w.bare, "--default-fonts"}};
     for (int warm = 0; warm < 2; ++warm)
         for (const auto& p : programs) FirstFrame(p, base);
-    std::vector<double> time[3], frame[3], memory[3], timeRatio, frameRatio, memoryRatio, plainRatio;
+    std::vector<double> time[3], frame[3], memory[3], faults[3];
     int seen = 0, runs = 0;
     for (int r = 0; r < rounds; ++r) {
         Sample s[3];
@@ -194,12 +133,10 @@ void StartUp(Goals& goals, const Windows& w, const char* platform, const std::ve
             s[which] = FirstFrame(programs[which], base);
             ++runs, seen += s[which].status == 42;
         }
-        for (int k = 0; k < 3; ++k)
-            time[k].push_back(s[k].seconds), frame[k].push_back(s[k].frameSeconds), memory[k].push_back(s[k].peakKiB);
-        timeRatio.push_back(s[0].seconds / s[1].seconds);
-        frameRatio.push_back(s[0].frameSeconds / s[1].frameSeconds);
-        memoryRatio.push_back(s[0].peakKiB / s[1].peakKiB);
-        plainRatio.push_back(s[2].seconds / s[1].seconds);
+        for (int k = 0; k < 3; ++k) {
+            time[k].push_back(s[k].seconds), frame[k].push_back(s[k].frameSeconds);
+            memory[k].push_back(s[k].peakKiB), faults[k].push_back(s[k].faults);
+        }
     }
     std::printf("start-up to the end of the work queued before the first idle, %s, %d rounds\n", platform, rounds);
     std::printf("  first frame and first idle seen through the shim in %d of %d runs\n", seen, runs);
@@ -209,11 +146,93 @@ void StartUp(Goals& goals, const Windows& w, const char* platform, const std::ve
         Goals::Value(std::string("  ") + names[k] + ", time", SpreadOf(time[k]), 1e3, "ms");
         Goals::Value(std::string("  ") + names[k] + ", to the first frame", SpreadOf(frame[k]), 1e3, "ms");
         Goals::Value(std::string("  ") + names[k] + ", peak memory", SpreadOf(memory[k]), 1, "KiB");
+        Goals::Value(std::string("  ") + names[k] + ", page faults", SpreadOf(faults[k]), 1, "");
     }
-    goals.Ratio("time: kestrane / same-controls window", SpreadOf(timeRatio), 1.00);
-    goals.Ratio("peak memory: kestrane / same-controls window", SpreadOf(memoryRatio), 1.02);
-    Goals::Value("to the first frame: kestrane / same-controls window", SpreadOf(frameRatio), 1, "x");
-    Goals::Value("time: default-font window / same-controls (reference)", SpreadOf(plainRatio), 1, "x");
+    // A page fault maps a page (or, for a file, the pages around it) as peak memory counts
+    // them: the program's own code is more than the bare window's, so the two share a goal.
+    goals.Ratio("page faults: kestrane / same-controls window", SpreadOf(Ratios(faults[0], faults[1])), 1.02);
+    goals.Ratio("peak memory: kestrane / same-controls window", SpreadOf(Ratios(memory[0], memory[1])), 1.02);
+    // A few per cent from round to round on a shared machine, more than the margin of a
+    // goal of 1.00: printed, and judged through the instructions instead.
+    Goals::Value("time: kestrane / same-controls window (not judged)", SpreadOf(Ratios(time[0], time[1])), 1, "x");
+    Goals::Value("to the first frame: kestrane / same-controls window", SpreadOf(Ratios(frame[0], frame[1])), 1, "x");
+    Goals::Value("time: default-font window / same-controls (reference)", SpreadOf(Ratios(time[2], time[1])), 1, "x");
+}
+
+// The instructions run to the first idle, the program and the same-controls window in turn.
+void Instructions(Goals& goals, const InstructionCounter& counter, const Windows& w, const char* platform,
+                  const std::vector<std::string>& env, int rounds) {
+    std::vector<std::string> base = env;
+    base.push_back("LD_PRELOAD=" + w.shim);
+    const std::vector<std::string> programs[2] = {{w.kestrane}, {w.bare}};
+    std::vector<double> counts[2];
+    bool failed = false;
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const int which = (r + k) % 2;
+            const InstructionCounter::Count c = counter.Run(programs[which], base);
+            failed |= c.status != 42 || c.instructions <= 0;
+            counts[which].push_back(c.instructions);
+        }
+    std::printf("instructions to the first idle, %s, %d rounds, counted by %s\n", platform, rounds,
+                counter.method().c_str());
+    if (failed) {
+        std::printf("  a run did not reach its first idle, or was not counted  MISSED\n");
+        goals.Miss();
+        return;
+    }
+    Goals::Value("  kestrane", SpreadOf(counts[0]), 1e-6, "M");
+    Goals::Value("  bare window, same controls and fonts", SpreadOf(counts[1]), 1e-6, "M");
+    goals.Ratio("instructions: kestrane / same-controls window", SpreadOf(Ratios(counts[0], counts[1])), 1.00);
+}
+
+double FileMiB(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? double(st.st_size) / (1 << 20) : 0;
+}
+
+// Each executable dropped from the page cache before each of its runs, so that the loader
+// reads it from the disk again; the libraries it loads stay cached, as they are for a user
+// whose desktop already runs Qt programs.
+void ColdStart(Goals& goals, const Windows& w, int rounds) {
+    if (w.kestraneStripped.empty() || w.bareStripped.empty()) {
+        Goals::NotBuilt("cold start", "no stripped copies given");
+        return;
+    }
+    const std::vector<std::string> base = {"QT_QPA_PLATFORM=offscreen", "LD_PRELOAD=" + w.shim};
+    const std::string programs[4] = {w.kestrane, w.bare, w.kestraneStripped, w.bareStripped};
+    std::vector<double> time[4];
+    double left = 0;  // the largest share of a file still cached after its eviction
+    int seen = 0;
+    for (int warm = 0; warm < 2; ++warm)
+        for (const std::string& p : programs) FirstFrame({p}, base);
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const int which = (r + k) % 4;
+            kestrane::bench::Evict(programs[which]);
+            left = std::max(left, kestrane::bench::Resident(programs[which]));
+            const Sample s = FirstFrame({programs[which]}, base);
+            seen += s.status == 42;
+            time[which].push_back(s.seconds);
+        }
+    std::printf("cold start to the first idle, offscreen, %d rounds, each executable evicted before each run\n",
+                rounds);
+    std::printf(
+        "  (posix_fadvise DONTNEED, no root needed; at most %.1f %% of a file's pages were still cached\n"
+        "  after it; the figures are printed, not judged: they are the disk's as much as the program's)\n",
+        left * 100);
+    if (seen != 4 * rounds) {
+        std::printf("  the first idle was seen in %d of %d runs  MISSED\n", seen, 4 * rounds);
+        goals.Miss();
+    }
+    const char* names[4] = {"kestrane as built", "bare window as built", "kestrane stripped", "bare window stripped"};
+    for (int k = 0; k < 4; ++k) {
+        char what[96];
+        std::snprintf(what, sizeof what, "  %s (%.1f MiB)", names[k], FileMiB(programs[k]));
+        Goals::Value(what, SpreadOf(time[k]), 1e3, "ms");
+    }
+    Goals::Value("cold, as built: kestrane / same-controls window", SpreadOf(Ratios(time[0], time[1])), 1, "x");
+    Goals::Value("cold, stripped: kestrane / same-controls window", SpreadOf(Ratios(time[2], time[3])), 1, "x");
 }
 
 // Whether the window has its icon soon after start, as the window manager reads it.
@@ -250,25 +269,31 @@ void CommandLine(Goals& goals, const std::string& cli, const std::string& printL
     std::printf("  %-52s %s\n", "Qt libraries loaded", qt ? "yes  MISSED" : "none  met");
     if (qt) goals.Miss();
     std::printf("  %-52s %s", "prints", Output(compose, {}).c_str());
-    for (int warm = 0; warm < 3; ++warm) ToExit(compose, {}), ToExit({printLine}, {});
-    std::vector<double> a, b, ratio;
+    const std::vector<std::string> programs[3] = {compose, {printLine}, {"/bin/true"}};
+    for (int warm = 0; warm < 3; ++warm)
+        for (const auto& p : programs) RunToExit(p, {});
+    std::vector<double> time[3];
     bool failed = false;
-    for (int r = 0; r < rounds; ++r) {
-        Sample x, y;
-        if (r % 2)
-            x = ToExit(compose, {}), y = ToExit({printLine}, {});
-        else
-            y = ToExit({printLine}, {}), x = ToExit(compose, {});
-        failed |= x.status != 0;
-        a.push_back(x.seconds), b.push_back(y.seconds), ratio.push_back(x.seconds / y.seconds);
-    }
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const int which = (r + k) % 3;
+            const Finished f = RunToExit(programs[which], {});
+            failed |= f.status != 0;
+            time[which].push_back(f.seconds);
+        }
     if (failed) {
-        std::printf("  kestrane-cli exited with an error  MISSED\n");
+        std::printf("  a program exited with an error  MISSED\n");
         goals.Miss();
     }
-    Goals::Value("  kestrane-cli, start to exit", SpreadOf(a), 1e3, "ms");
-    Goals::Value("  one-line C++ program, start to exit", SpreadOf(b), 1e3, "ms");
-    goals.Ratio("time: kestrane-cli / one-line program", SpreadOf(ratio), 1.5);
+    Goals::Value("  kestrane-cli, start to exit", SpreadOf(time[0]), 1e3, "ms");
+    Goals::Value("  one-line C++ program, start to exit", SpreadOf(time[1]), 1e3, "ms");
+    Goals::Value("  /bin/true, start to exit", SpreadOf(time[2]), 1e3, "ms");
+    goals.Ratio("time: kestrane-cli / one-line program", SpreadOf(Ratios(time[0], time[1])), 1.5);
+    // Not an anchor: /bin/true loads the C library alone and does nothing. Any C++ program
+    // also loads, relocates and starts the C++ runtime (libstdc++, libm, libgcc_s), which the
+    // one-line program shows; what the tool adds is the ratio above.
+    Goals::Value("time: kestrane-cli / /bin/true (the floor, not judged)", SpreadOf(Ratios(time[0], time[2])), 1, "x");
+    Goals::Value("time: one-line program / /bin/true (the C++ runtime)", SpreadOf(Ratios(time[1], time[2])), 1, "x");
 }
 
 std::string Option(int argc, char** argv, const char* name, const char* fallback = "") {
@@ -280,25 +305,45 @@ std::string Option(int argc, char** argv, const char* name, const char* fallback
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Windows w{Option(argc, argv, "--shim"), Option(argc, argv, "--kestrane"), Option(argc, argv, "--bare")};
+    const Windows w{Option(argc, argv, "--shim"), Option(argc, argv, "--kestrane"), Option(argc, argv, "--bare"),
+                    Option(argc, argv, "--kestrane-stripped"), Option(argc, argv, "--bare-stripped")};
     if (w.shim.empty() || w.kestrane.empty() || w.bare.empty()) {
         std::fprintf(stderr,
                      "usage: process_bench --shim SO --kestrane EXE --bare EXE --print-line EXE [--cli EXE] "
-                     "[--ui EXE] [--rounds N] [--check]\n");
+                     "[--kestrane-stripped EXE --bare-stripped EXE] [--ui EXE [--dialogs-with FILE]] "
+                     "[--rounds N] [--count-rounds N] [--check]\n");
         return 2;
     }
     const int rounds = std::atoi(Option(argc, argv, "--rounds", "101").c_str());
+    const InstructionCounter counter;
+    // Under callgrind a run takes seconds, and its count moves by about 0.1 % between runs:
+    // three rounds unless asked for more.
+    const std::string fallbackCountRounds = counter.cheap() ? std::to_string(rounds) : "3";
+    const int countRounds = std::atoi(Option(argc, argv, "--count-rounds", fallbackCountRounds.c_str()).c_str());
+    if (!counter.note().empty()) std::printf("instruction counts: %s\n", counter.note().c_str());
     Goals goals;
     StartUp(goals, w, "offscreen", {"QT_QPA_PLATFORM=offscreen"}, rounds);
+    if (counter.works()) {
+        Instructions(goals, counter, w, "offscreen", {"QT_QPA_PLATFORM=offscreen"}, countRounds);
+    } else {
+        std::printf("  %-52s not counted  MISSED\n", "instructions to the first idle");
+        goals.Miss();
+    }
+    ColdStart(goals, w, rounds);
     const Xvfb x = StartXvfb();
     if (x.pid > 0) {
-        StartUp(goals, w, ("Xvfb " + x.display).c_str(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display}, rounds);
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display};
+        const std::string platform = "Xvfb " + x.display;
+        StartUp(goals, w, platform.c_str(), env, rounds);
+        if (counter.works()) Instructions(goals, counter, w, platform.c_str(), env, countRounds);
         IconCheck(goals, w, x.display);
         // The dialogs and the preview on the same X server, in their own process.
         if (const std::string ui = Option(argc, argv, "--ui"); !ui.empty()) {
             std::fflush(stdout);
-            const Sample s = ToExit({ui, "--check"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display}, true);
-            if (s.status != 0) goals.Miss();
+            std::vector<std::string> args = {ui, "--check"};
+            if (const std::string with = Option(argc, argv, "--dialogs-with"); !with.empty())
+                args.insert(args.end(), {"--dialogs-with", with});
+            if (RunToExit(args, env, kestrane::bench::Shown::Everything).status != 0) goals.Miss();
         }
     } else {
         goals.Miss();

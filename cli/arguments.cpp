@@ -1,17 +1,14 @@
 #include "cli/arguments.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-
+#include "base/decimal.h"
+#include "base/hidden_characters.h"
 #include "cli/input.h"
-#include "cli/visible_text.h"
 
 namespace kestrane::cli {
 
 namespace {
 
-Request UsageError(const CommandSpec* command, std::string message) {
+Request UsageError(const SubcommandSpec* command, std::string message) {
     Request request;
     request.kind = Request::Kind::Usage;
     request.invocation.command = command;
@@ -19,7 +16,7 @@ Request UsageError(const CommandSpec* command, std::string message) {
     return request;
 }
 
-Request Asking(Request::Kind kind, const CommandSpec* command) {
+Request Asking(Request::Kind kind, const SubcommandSpec* command) {
     Request request;
     request.kind = kind;
     request.invocation.command = command;
@@ -27,38 +24,6 @@ Request Asking(Request::Kind kind, const CommandSpec* command) {
 }
 
 bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// For a text std::from_chars found out of range: whether its magnitude is below 1, that
-// is, whether it underflows rather than overflows. The text has from_chars' general
-// form, [-]digits[.digits][(e|E)[+|-]digits], with a nonzero digit.
-bool BelowOne(std::string_view text) {
-    std::size_t at = text.starts_with('-') ? 1 : 0;
-    // The power of ten of the first nonzero digit, before the exponent.
-    long whole = 0, leadingFractionZeros = 0;
-    bool nonzeroWhole = false, nonzeroFraction = false;
-    for (; at < text.size() && IsDigit(text[at]); ++at) {
-        nonzeroWhole = nonzeroWhole || text[at] != '0';
-        if (nonzeroWhole) ++whole;
-    }
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && IsDigit(text[at]); ++at) {
-            nonzeroFraction = nonzeroFraction || text[at] != '0';
-            if (!nonzeroFraction) ++leadingFractionZeros;
-        }
-    }
-    const long order = nonzeroWhole ? whole - 1 : -1 - leadingFractionZeros;
-    long exponent = 0;
-    if (at < text.size()) {  // 'e' or 'E'
-        ++at;
-        const bool negative = at < text.size() && text[at] == '-';
-        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
-        for (; at < text.size(); ++at) exponent = std::min(exponent * 10 + (text[at] - '0'), 1000000000L);
-        if (negative) exponent = -exponent;
-    }
-    return order + exponent < 0;
-}
 
 // The options, each offered to the commands whose row takes it. `values` arguments follow
 // the option's name.
@@ -80,26 +45,26 @@ constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance 
 constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption,  &kPointsFileOption,
                                          &kListOption, &kExactOption, &kFormatOption, &kToleranceOption};
 
-std::string NotANumber(std::string_view text) { return Quoted(text) + " is not a finite number"; }
+std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
 std::string GivenTwice(const OptionRow& option) { return std::string(option.name) + " is given twice"; }
 
 // What the command line says once every argument has been read, or nothing when it holds.
 std::optional<std::string> Inconsistency(const Invocation& invocation) {
-    const CommandSpec& command = *invocation.command;
+    const SubcommandSpec& command = *invocation.command;
     const int count = static_cast<int>(invocation.operands.size());
     if (invocation.list) {
-        if (count > 0) return "--list takes no operand, but got " + Quoted(invocation.operands[0]);
+        if (count > 0) return "--list takes no operand, but got " + QuotedVisible(invocation.operands[0]);
         if (invocation.file) return std::string("--list reads no statements, so it takes no --file");
         return std::nullopt;
     }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
     if (count > command.maxOperands)
-        return "one operand too many: " + Quoted(invocation.operands[command.maxOperands]) +
+        return "one operand too many: " + QuotedVisible(invocation.operands[command.maxOperands]) +
                " (quote the statements as one TEXT)";
     if (invocation.file && count > command.textOperand)
         return "the statements come from TEXT or from --file, not both; got TEXT " +
-               Quoted(invocation.operands[command.textOperand]);
+               QuotedVisible(invocation.operands[command.textOperand]);
     if ((command.takes & kPoints) && invocation.points.empty() && !invocation.pointsFile)
         return std::string(command.name) + " needs at least one --point X Y Z";
     const auto statementsFromStandardInput = [&] {
@@ -116,13 +81,9 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
 }  // namespace
 
 std::optional<double> ReadCoordinate(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ptr != end) return std::nullopt;
-    if (ec == std::errc::result_out_of_range && BelowOne(text)) return text.starts_with('-') ? -0.0 : 0.0;
-    if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const DecimalReading number = ReadDecimal(text, {.tinyIsZero = true});
+    if (!number.ok()) return std::nullopt;
+    return number.value;
 }
 
 StatementsSource SourceOfStatements(const Invocation& invocation) {
@@ -138,9 +99,9 @@ Request ReadArguments(std::span<const std::string_view> args) {
     const std::string_view first = args[0];
     if (first == "--help" || first == "-h") return Asking(Request::Kind::Help, nullptr);
     if (first == "--version") return Asking(Request::Kind::Version, nullptr);
-    if (IsOption(first)) return UsageError(nullptr, "unknown option " + Quoted(first));
-    const CommandSpec* command = FindCommand(first);
-    if (command == nullptr) return UsageError(nullptr, "unknown command " + Quoted(first));
+    if (IsOption(first)) return UsageError(nullptr, "unknown option " + QuotedVisible(first));
+    const SubcommandSpec* command = FindSubcommand(first);
+    if (command == nullptr) return UsageError(nullptr, "unknown command " + QuotedVisible(first));
 
     Request request;
     request.kind = Request::Kind::Run;
@@ -162,7 +123,8 @@ Request ReadArguments(std::span<const std::string_view> args) {
         const OptionRow* option = nullptr;
         for (const OptionRow* o : kOptions)
             if (arg == o->name && (command->takes & o->takes) != 0) option = o;
-        if (option == nullptr) return UsageError(command, "unknown option " + Quoted(arg) + " for " + command->name);
+        if (option == nullptr)
+            return UsageError(command, "unknown option " + QuotedVisible(arg) + " for " + command->name);
         if (args.size() - i - 1 < static_cast<std::size_t>(option->values)) return UsageError(command, option->missing);
         const std::span<const std::string_view> values = args.subspan(i + 1, static_cast<std::size_t>(option->values));
         i += values.size();
@@ -196,12 +158,12 @@ Request ReadArguments(std::span<const std::string_view> args) {
             const std::optional<double> value = ReadCoordinate(values[0]);
             if (!value) return UsageError(command, NotANumber(values[0]));
             if (*value < 0)
-                return UsageError(command, "--tolerance takes no negative bound, but got " + Quoted(values[0]));
+                return UsageError(command, "--tolerance takes no negative bound, but got " + QuotedVisible(values[0]));
             invocation.tolerance = *value;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")
-                return UsageError(command, "unknown format " + Quoted(invocation.format) + " (text or tsv)");
+                return UsageError(command, "unknown format " + QuotedVisible(invocation.format) + " (text or tsv)");
         }
     }
     if (const std::optional<std::string> wrong = Inconsistency(invocation)) return UsageError(command, *wrong);

@@ -1,9 +1,9 @@
 #include "cli/command_input.h"
 
+#include "base/hidden_characters.h"
 #include "cli/arguments.h"
 #include "cli/help_text.h"
 #include "cli/input.h"
-#include "cli/visible_text.h"
 #include "engine/composition.h"
 #include "scene/statement_reader.h"
 
@@ -42,11 +42,7 @@ std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outc
         Fail(VisibleText(ErrorText(*reading.error)), outcome);
         return std::nullopt;
     }
-    State s;
-    SetIdentity(s);
-    s.StepMatrix = reading.step;
-    MatrixMultiply(s);
-    return s.CurrentMatrix;
+    return ComposeOntoIdentity(reading.step);
 }
 
 }  // namespace kestrane::cli

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_table.h"
+#include "cli/subcommands.h"
 #include "engine/state.h"
 
 namespace kestrane::cli {

@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "base/hidden_characters.h"
 #include "cli/arguments.h"
 #include "cli/command_input.h"
 #include "cli/help_text.h"
 #include "cli/matrix_output.h"
 #include "cli/points.h"
-#include "cli/visible_text.h"
 #include "engine/invert.h"
+#include "engine/point.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
-#include "view/projection.h"
+#include "text/form_table.h"
 
 namespace kestrane::cli {
 
@@ -135,7 +135,8 @@ void RunExport(const Invocation& invocation, Outcome& outcome) {
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr)
-        return FailUsage(invocation.command, "unknown form " + Quoted(name) + " (export --list names them)", outcome);
+        return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (export --list names them)",
+                         outcome);
     const auto m = ComposedMatrix(invocation, outcome);
     if (!m) return;
     std::string reason;
@@ -155,7 +156,8 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
     if (form == nullptr && name != "auto")
-        return FailUsage(invocation.command, "unknown form " + Quoted(name) + " (import --list names them)", outcome);
+        return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (import --list names them)",
+                         outcome);
     std::string storage;
     const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
     if (!text) return;
@@ -170,7 +172,7 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
         if (any.form != nullptr) note = std::string(kProgram) + ": note: read as " + any.form->name + "\n";
     }
     if (!reading.ok()) {
-        Fail(VisibleText(FormErrorText(*reading.error)), outcome);
+        Fail(VisibleText(ErrorText(*reading.error)), outcome);
         outcome.err = note + outcome.err;
         return;
     }

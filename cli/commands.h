@@ -2,7 +2,7 @@
 
 // What each command does once its command line has been read.
 
-#include "cli/command_table.h"
+#include "cli/subcommands.h"
 
 namespace kestrane::cli {
 

@@ -149,16 +149,16 @@ constexpr const char* kDetails =
     "  kestrane-cli scan --format tsv scene.pov\n"
     "                       every run of statements in scene.pov, one line each\n";
 
-std::string UsageLine(const char* lead, const CommandSpec& command, const char* operands) {
+std::string UsageLine(const char* lead, const SubcommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";
 }
 
 }  // namespace
 
-std::string UsageText(const CommandSpec* command) {
+std::string UsageText(const SubcommandSpec* command) {
     std::string text;
     const char* lead = "Usage: ";
-    for (const CommandSpec& c : CommandSpecs()) {
+    for (const SubcommandSpec& c : Subcommands()) {
         if (command != nullptr && command != &c) continue;
         text += UsageLine(lead, c, c.operands);
         lead = "  or:  ";
@@ -172,7 +172,7 @@ std::string HelpText() {
     std::string text = UsageText(nullptr);
     text += kDescription;
     text += "\nCommands:\n";
-    for (const CommandSpec& c : CommandSpecs()) {
+    for (const SubcommandSpec& c : Subcommands()) {
         std::string head = std::string("  ") + c.name + " " + c.operands;
         // The summary in a column of its own, or on the next line when the head is too wide.
         constexpr std::size_t kColumn = 23;
@@ -191,7 +191,7 @@ std::string HelpText() {
     return text;
 }
 
-std::string CommandHelpText(const CommandSpec& command) {
+std::string CommandHelpText(const SubcommandSpec& command) {
     return UsageText(&command) + command.summary + "\n" + "Try '" + kProgram + " --help' for more information.\n";
 }
 
@@ -206,7 +206,7 @@ std::string VersionText() {
     return text;
 }
 
-void FailUsage(const CommandSpec* command, std::string_view message, Outcome& outcome) {
+void FailUsage(const SubcommandSpec* command, std::string_view message, Outcome& outcome) {
     outcome.out.clear();
     outcome.err = std::string(kProgram) + ": " + std::string(message) + "\n" + UsageText(command) + "Try '" + kProgram +
                   " --help' for more information.\n";

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/visible_text.h"
+#include "base/hidden_characters.h"
 
 namespace kestrane::cli {
 

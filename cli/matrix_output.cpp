@@ -41,21 +41,6 @@ std::string NoteLine(std::string_view what) {
 
 }  // namespace
 
-std::string ExactMatrixText(const Matrix& m) {
-    std::string text = "matrix <";
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const double x = m[i][j];
-            text += std::signbit(x) ? '-' : ' ';
-            char digits[32];
-            text.append(digits, std::to_chars(digits, digits + sizeof digits, std::fabs(x)).ptr);
-            text += ',';
-        }
-    }
-    text.back() = '>';
-    return text;
-}
-
 std::string CopyTextNote(const Matrix& m) {
     std::vector<std::string> zeroed, cut;
     for (int i = 0; i < 4; ++i) {

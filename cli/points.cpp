@@ -2,26 +2,21 @@
 
 #include <algorithm>
 
+#include "base/characters.h"
+#include "base/hidden_characters.h"
 #include "cli/arguments.h"
-#include "cli/visible_text.h"
 
 namespace kestrane::cli {
-
-namespace {
-
-bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
 
 PointLine ReadPointLine(std::string_view line, Point& point, std::string& reason) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     int count = 0;
     std::size_t at = 0;
     for (;;) {
-        while (at < line.size() && Blank(line[at])) ++at;
+        while (at < line.size() && IsSpaceOrTab(line[at])) ++at;
         if (at == line.size() || line[at] == '#') break;
         std::size_t end = at;
-        while (end < line.size() && !Blank(line[end]) && line[end] != '#') ++end;
+        while (end < line.size() && !IsSpaceOrTab(line[end]) && line[end] != '#') ++end;
         const std::string_view field = line.substr(at, end - at);
         at = end;
         if (count >= 3) {  // counted for the message, not read
@@ -30,7 +25,7 @@ PointLine ReadPointLine(std::string_view line, Point& point, std::string& reason
         }
         const std::optional<double> value = ReadCoordinate(field);
         if (!value) {
-            reason = Quoted(field) + " is not a finite number";
+            reason = QuotedVisible(field) + " is not a finite number";
             return PointLine::Wrong;
         }
         point[count++] = *value;

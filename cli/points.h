@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_table.h"
 #include "cli/input.h"
+#include "cli/subcommands.h"
 
 namespace kestrane::cli {
 

@@ -7,7 +7,7 @@ namespace kestrane::cli {
 
 void Run(std::span<const std::string_view> args, Outcome& outcome) {
     const Request request = ReadArguments(args);
-    const CommandSpec* command = request.invocation.command;
+    const SubcommandSpec* command = request.invocation.command;
     switch (request.kind) {
         case Request::Kind::Help:
             outcome.out = command != nullptr ? CommandHelpText(*command) : HelpText();

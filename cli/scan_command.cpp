@@ -1,9 +1,8 @@
 #include "cli/scan_command.h"
 
+#include "base/hidden_characters.h"
 #include "cli/help_text.h"
 #include "cli/input.h"
-#include "cli/matrix_output.h"
-#include "cli/visible_text.h"
 #include "text/matrix_text.h"
 
 namespace kestrane::cli {

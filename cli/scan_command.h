@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/command_table.h"
+#include "cli/subcommands.h"
 #include "scene/scan.h"
 
 namespace kestrane::cli {

@@ -1,7 +1,7 @@
 #include "commands/paste_hint.h"
 
 #include "scene/statement_reader.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 

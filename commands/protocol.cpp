@@ -14,6 +14,15 @@ namespace kestrane {
 
 namespace {
 
+// FinishCommand takes a command's record kind from its row in the table: the rows (see
+// dialog_table.cpp), Command and the first nine kinds stand in one order.
+constexpr bool SameOrder(Command command, StepKind kind) { return static_cast<int>(command) == static_cast<int>(kind); }
+static_assert(SameOrder(Command::Translate, StepKind::Translate) && SameOrder(Command::Scale, StepKind::Scale) &&
+              SameOrder(Command::Rotate, StepKind::Rotate) && SameOrder(Command::ShearXY, StepKind::ShearXY) &&
+              SameOrder(Command::ShearYZ, StepKind::ShearYZ) && SameOrder(Command::ShearXZ, StepKind::ShearXZ) &&
+              SameOrder(Command::AScale, StepKind::AScale) && SameOrder(Command::ARotate, StepKind::ARotate) &&
+              SameOrder(Command::Matrix, StepKind::Matrix));
+
 // Slightly below pi, as the dialogs have always converted: bits 0x400921FB54442D11.
 constexpr double kDialogPi = 3.14159265358979;
 
@@ -70,25 +79,9 @@ void SetMatrixClosed(State& s, const Matrix& m) {
     }
 }
 
-}  // namespace
-
-double DegreesToRadians(double degrees) { return (degrees * kDialogPi) / 180; }
-
-void BeginCommand(State& s, const CommandSpec& command) {
-    clearpass(s);
-    for (const FieldSpec& field : command.fields)
-        if (field.presetOne) pass(s, field.row, field.column) = 1;
-    s.pass33 = 1;
-}
-
-const char* PresetText(const FieldSpec& field) { return field.presetOne ? "1" : "0"; }
-
-void FieldChanged(State& s, const FieldSpec& field, std::string_view text) {
-    pass(s, field.row, field.column) = StoD(text);
-}
-
-void AcceptCommand(State& s, const CommandSpec& command) {
-    switch (command.okAction) {
+// OK's own work before the dialog hides.
+void RunOkAction(State& s, OkAction action) {
+    switch (action) {
         case OkAction::Hide:
             break;
         case OkAction::AnglesToRadians:
@@ -108,48 +101,32 @@ void AcceptCommand(State& s, const CommandSpec& command) {
     }
 }
 
+}  // namespace
+
+double DegreesToRadians(double degrees) { return (degrees * kDialogPi) / 180; }
+
+void BeginCommand(State& s, const CommandSpec& command) {
+    clearpass(s);
+    for (const FieldSpec& field : command.fields)
+        if (field.presetOne) pass(s, field.row, field.column) = 1;
+    s.pass33 = 1;
+}
+
+const char* PresetText(const FieldSpec& field) { return field.presetOne ? "1" : "0"; }
+
+void FieldChanged(State& s, const FieldSpec& field, std::string_view text) {
+    pass(s, field.row, field.column) = StoD(text);
+}
+
 void CancelCommand(State& s) { s.pass33 = 0; }
 
 bool Accepted(const State& s) { return std::bit_cast<std::uint64_t>(s.pass33) == std::bit_cast<std::uint64_t>(1.0); }
-
-CommandResult FinishCommand(State& s, const CommandSpec& command) {
-    if (!Accepted(s)) return CommandResult::Cancelled;
-    return ComposeStep(s, command.compose) ? CommandResult::Composed : CommandResult::Refused;
-}
-
-void FixMatrix(State& s) { ComposeStep(s, SnapToInteger); }
-
-void ClearMatrix(State& s) { ComposeStep(s, SetIdentity); }
-
-bool InvertMatrix(State& s) { return ComposeStep(s, Invert); }
-
-bool ComposeStatementStep(State& s, const Matrix& step) {
-    return ComposeStep(s, [&](State& st) {
-        st.StepMatrix = step;
-        MatrixMultiply(st);
-    });
-}
-
-bool PasteMatrixText(State& s, std::string_view text) {
-    const auto elements = ReadMatrixText(text);
-    if (!elements) return false;
-    return ComposeStep(s, [&](State& st) {
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 3; ++j) st.CurrentMatrix[i][j] = (*elements)[3 * i + j];
-            st.CurrentMatrix[i][3] = i == 3 ? 1.0 : 0.0;
-        }
-    });
-}
-
-bool PasteFromForm(State& s, std::string_view, const Matrix& m) {
-    return ComposeStep(s, [&](State& st) { SetMatrixClosed(st, m); });
-}
 
 void AcceptCommand(State& s, StepHistory& h, const CommandSpec& command) {
     h.typed = {};
     const std::size_t n = std::min(command.fields.size(), h.typed.size());
     for (std::size_t k = 0; k < n; ++k) h.typed[k] = pass(s, command.fields[k].row, command.fields[k].column);
-    AcceptCommand(s, command);
+    RunOkAction(s, command.okAction);
 }
 
 CommandResult FinishCommand(State& s, StepHistory& h, const CommandSpec& command) {

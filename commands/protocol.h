@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/step_record.h"
 #include "engine/state.h"
 
@@ -25,9 +25,6 @@ const char* PresetText(const FieldSpec& field);
 // A field's text changed: its element takes StoD of the whole text.
 void FieldChanged(State& s, const FieldSpec& field, std::string_view text);
 
-// OK's own work before the dialog hides (degree conversion, column 3 of the matrix).
-void AcceptCommand(State& s, const CommandSpec& command);
-
 // Cancel, and closing the dialog: lowers the acceptance flag.
 void CancelCommand(State& s);
 
@@ -36,39 +33,36 @@ bool Accepted(const State& s);
 
 enum class CommandResult { Cancelled, Composed, Refused };
 
+// Each operation that changes the matrix is one undo level, and records in h, beside the
+// ring, what made that level. A step that is cancelled or refused records nothing and
+// leaves no trace.
+
+// OK: notes the typed values in h, then does OK's own work before the dialog hides
+// (degree conversion, column 3 of the matrix).
+void AcceptCommand(State& s, StepHistory& h, const CommandSpec& command);
+
 // After the dialog has gone: when accepted, records the undo level and composes as one
-// step; a step that cannot be composed leaves no trace and is reported as Refused.
-CommandResult FinishCommand(State& s, const CommandSpec& command);
-
-// The buttons that change the matrix as a whole, each one undo level.
-void FixMatrix(State& s);    // Fix: snap to integer
-void ClearMatrix(State& s);  // Clear: back to the identity
-
-// Invert: the matrix becomes its inverse as one undo level; false, changing nothing,
-// when it has no finite inverse.
-bool InvertMatrix(State& s);
-
-// Composes a step read from statements (M := M · step) as one undo level; false,
-// changing nothing, when the product is not finite.
-bool ComposeStatementStep(State& s, const Matrix& step);
-
-// Paste: a complete matrix text becomes one undo level; anything else is ignored and
-// false is returned.
-bool PasteMatrixText(State& s, std::string_view text);
-
-// Paste from another tool's form: m (read from the form named) replaces the matrix as one
-// undo level, column 3 closed to (0, 0, 0, 1); false, changing nothing, when m is not finite.
-bool PasteFromForm(State& s, std::string_view formName, const Matrix& m);
-
-// The same operations, each also recording what made its level in h beside the ring.
-// A step that is cancelled or refused records nothing.
-void AcceptCommand(State& s, StepHistory& h, const CommandSpec& command);  // notes the typed values
+// step; a step that cannot be composed is reported as Refused.
 CommandResult FinishCommand(State& s, StepHistory& h, const CommandSpec& command);
-void FixMatrix(State& s, StepHistory& h);
-void ClearMatrix(State& s, StepHistory& h);
+
+// The buttons that change the matrix as a whole.
+void FixMatrix(State& s, StepHistory& h);    // Fix: snap to integer
+void ClearMatrix(State& s, StepHistory& h);  // Clear: back to the identity
+
+// Invert: the matrix becomes its inverse; false, changing nothing, when it has no finite
+// inverse.
 bool InvertMatrix(State& s, StepHistory& h);
+
+// Composes a step read from statements (M := M · step); false, changing nothing, when the
+// product is not finite.
 bool ComposeStatementStep(State& s, StepHistory& h, const Matrix& step);
+
+// Paste: a complete matrix text becomes the matrix; anything else is ignored and false is
+// returned.
 bool PasteMatrixText(State& s, StepHistory& h, std::string_view text);
+
+// Paste from another tool's form: m (read from the form named) replaces the matrix, column 3
+// closed to (0, 0, 0, 1); false, changing nothing, when m is not finite.
 bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m);
 
 }  // namespace kestrane

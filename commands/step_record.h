@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/state.h"
+#include "history/undo_ring.h"
 
 namespace kestrane {
 
@@ -62,13 +63,7 @@ struct StepHistory {
     std::array<double, 4> typed{};
 };
 
-// Levels 1 … UndoOff + RedoMax are the steps the ring holds, oldest first; level 0 is the
-// start (the identity, or what the dropped levels left); UndoOff is the current level.
-int LevelCount(const State& s);
-// The ring's slot, and the record's, of a level.
-int SlotOfLevel(const State& s, int level);
+// The record of a level (history/undo_ring.h): the one in the level's slot.
 const StepRecord& RecordOfLevel(const StepHistory& h, const State& s, int level);
-// The matrix the ring holds at a level, 0 … LevelCount.
-const Matrix& MatrixAtLevel(const State& s, int level);
 
 }  // namespace kestrane

@@ -6,14 +6,11 @@
 
 #include "engine/composition.h"
 #include "engine/elementary.h"
+#include "engine/point.h"
 
 namespace kestrane {
 
 namespace {
-
-struct Vec3 {
-    double x, y, z;
-};
 
 double SquaredLength(const Vec3& a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
 

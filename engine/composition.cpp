@@ -91,6 +91,14 @@ void ApplyMatrix(State& s) {
 
 void SetIdentity(State& s) { s.CurrentMatrix = kIdentity; }
 
+Matrix ComposeOntoIdentity(const Matrix& step) {
+    State s;
+    SetIdentity(s);
+    s.StepMatrix = step;
+    MatrixMultiply(s);
+    return s.CurrentMatrix;
+}
+
 void SnapToInteger(State& s) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {

@@ -15,6 +15,10 @@ void ApplyMatrix(State& s);
 
 void SetIdentity(State& s);
 
+// I · step, the matrix a step makes when the window composes it onto the identity (after
+// Clear): the engine's own product, so that every bit is the window's.
+Matrix ComposeOntoIdentity(const Matrix& step);
+
 // Every element within one billionth of an integer becomes that integer.
 void SnapToInteger(State& s);
 

@@ -16,7 +16,9 @@ inline constexpr std::int16_t kMaxLevels = 50;
 
 inline constexpr Matrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-// Everything the calculator remembers, owned by the main window for the whole run.
+// The matrices, the parameter matrix and the undo ring, owned by the main window for the
+// whole run; beside it the window keeps the record of what made each undo level
+// (StepHistory, commands/step_record.h).
 struct State {
     Matrix CurrentMatrix{};
     Matrix StepMatrix{};

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/protocol.h"
 #include "commands/step_statements.h"
 #include "engine/composition.h"

@@ -12,7 +12,7 @@
 
 #include "engine/composition.h"
 #include "fuzz/text_lines.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace {
 

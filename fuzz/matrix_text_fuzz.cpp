@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/composition.h"
-#include "text/matrix_text.h"
-#include "scene/statement_reader.h"
 #include "commands/protocol.h"
+#include "engine/composition.h"
+#include "scene/statement_reader.h"
+#include "text/matrix_text.h"
 
 namespace {
 
@@ -46,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!std::isfinite(x)) std::abort();
 
     static kestrane::State s;
+    static kestrane::StepHistory h;
     kestrane::SetIdentity(s);
     s.UndoOff = static_cast<std::int16_t>(size % 51);
     const kestrane::State before = s;
-    const bool pasted = kestrane::PasteMatrixText(s, text);
+    const bool pasted = kestrane::PasteMatrixText(s, h, text);
     if (pasted != elements.has_value()) std::abort();
     if (!pasted && std::memcmp(&before, &s, sizeof s) != 0) std::abort();
     if (pasted) {

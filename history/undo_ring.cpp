@@ -41,4 +41,13 @@ bool RedoRestore(State& s) {
     return true;
 }
 
+int LevelCount(const State& s) { return s.UndoOff + s.RedoMax; }
+
+int SlotOfLevel(const State& s, int level) { return Slot(s.UndoPtr + level); }
+
+const Matrix& MatrixAtLevel(const State& s, int level) {
+    // The current matrix is written to its slot only when it is undone.
+    return level == s.UndoOff ? s.CurrentMatrix : s.UndoBuffer[SlotOfLevel(s, level)];
+}
+
 }  // namespace kestrane

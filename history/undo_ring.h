@@ -16,4 +16,12 @@ int NextUndoSlot(const State& s);
 bool UndoRestore(State& s);
 bool RedoRestore(State& s);
 
+// Levels 1 … UndoOff + RedoMax are the steps the ring holds, oldest first; level 0 is the
+// start (the identity, or what the dropped levels left); UndoOff is the current level.
+int LevelCount(const State& s);
+// The ring's slot of a level.
+int SlotOfLevel(const State& s, int level);
+// The matrix the ring holds at a level, 0 … LevelCount.
+const Matrix& MatrixAtLevel(const State& s, int level);
+
 }  // namespace kestrane

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+
+#include "base/decimal.h"
 
 namespace kestrane::scene {
 
@@ -112,8 +115,8 @@ char* WriteScientific(char* out, std::int64_t digits, int exponent) {
     return std::to_chars(out, out + 8, exponent + count - 1).ptr;
 }
 
-// The double nearest digits · 10^exponent, as from_chars reads its text (a magnitude too
-// small for a double reading as 0, as in statements). A whole number of up to 2^53 and a
+// The double nearest digits · 10^exponent, as the statement reader reads its text (a
+// magnitude too small for a double reading as 0). A whole number of up to 2^53 and a
 // power of ten up to 10^22 are exact, so one multiplication or division rounds correctly.
 double ValueOf(std::int64_t digits, int exponent) {
     if (digits == 0) return 0;
@@ -122,10 +125,9 @@ double ValueOf(std::int64_t digits, int exponent) {
                              : static_cast<double>(digits) / kPowers[-exponent - kLowest];
     char text[kLongestText];
     const char* end = WriteScientific(text, digits, exponent);
-    double value = 0;
-    const auto [last, status] = std::from_chars(text, end, value);
-    (void)last;
-    return status == std::errc() ? value : 0;
+    const DecimalReading read =
+        ReadDecimal(std::string_view(text, static_cast<std::size_t>(end - text)), {.tinyIsZero = true});
+    return read.ok() ? read.value : 0;
 }
 
 // digits · 10^exponent without trailing zeros, with its value or NaN; false when too many

@@ -10,7 +10,7 @@
 namespace kestrane::scene {
 
 // digits · 10^exponent, |digits| < 10^17 with no trailing zero (0 is 0 · 10^0), and the
-// double that reading its text gives (correctly rounded, as the reader's from_chars).
+// double that reading its text gives (correctly rounded, as the statement reader reads it).
 struct Decimal {
     std::int64_t digits = 0;
     int exponent = 0;

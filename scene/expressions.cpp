@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/hidden_characters.h"
 #include "scene/functions.h"
 #include "scene/named_transforms.h"
 #include "scene/reader.h"
+#include "scene/vocabulary.h"
 
 namespace kestrane::scene {
 
@@ -34,12 +36,16 @@ bool StartsExpression(const Token& t) {
     }
 }
 
+// vector-expression: expression
+// A float or a 2-component vector, promoted to three components.
 bool Reader::VectorExpression(Value& v) {
     if (!Expression(v)) return false;
     Promote(v, 3);
     return true;
 }
 
+// float-expression: expression
+// Of one component.
 bool Reader::FloatExpression(double& x) {
     Value v;
     if (!Expression(v)) return false;
@@ -59,8 +65,9 @@ bool Reader::Finite(const Value& v, Position at, const char* what) {
     return true;
 }
 
-// Terms joined by + and -, from the left. A float with a vector stands for a vector of
-// equal components; a 2-component vector with a 3-component one gains z = 0.
+// expression: term (('+' | '-') term)*
+// From the left. A float with a vector stands for a vector of equal components; a
+// 2-component vector with a 3-component one gains z = 0.
 bool Reader::Expression(Value& left) {
     if (!Term(left)) return false;
     while (token_.kind == Kind::Plus || token_.kind == Kind::Minus) {
@@ -78,7 +85,8 @@ bool Reader::Expression(Value& left) {
     return true;
 }
 
-// Factors joined by * and /, from the left; of two vectors, component by component.
+// term: unary (('*' | '/') unary)*
+// From the left; of two vectors, component by component.
 bool Reader::Term(Value& left) {
     if (!Unary(left)) return false;
     while (token_.kind == Kind::Star || token_.kind == Kind::Slash) {
@@ -102,7 +110,7 @@ bool Reader::Term(Value& left) {
     return true;
 }
 
-// Unary + and -, then a primary with its components taken.
+// unary: ('+' | '-') unary | primary components
 bool Reader::Unary(Value& v) {
     if (token_.kind != Kind::Plus && token_.kind != Kind::Minus) {
         if (!Primary(v)) return false;
@@ -117,7 +125,8 @@ bool Reader::Unary(Value& v) {
     return true;
 }
 
-// After a primary, .x, .y, .z (or .u, .v for the first two): one component.
+// components: ('.' ('x' | 'y' | 'z' | 'u' | 'v'))*
+// Each takes one component of a vector: .u and .v are the first two.
 bool Reader::Components(Value& v) {
     while (token_.kind == Kind::Dot) {
         const Token dot = token_;
@@ -127,7 +136,8 @@ bool Reader::Components(Value& v) {
         if (c == "x" || c == "u") k = 0;
         if (c == "y" || c == "v") k = 1;
         if (c == "z") k = 2;
-        if (k < 0) return Fail(token_.at, "unknown component " + Quoted(c) + "; a component is .x, .y, .z, .u or .v");
+        if (k < 0)
+            return Fail(token_.at, "unknown component " + QuotedPiece(c) + "; a component is .x, .y, .z, .u or .v");
         if (!v.vector()) return Fail(dot.at, "'." + std::string(c) + "' of a float; a component is a vector's");
         if (k >= v.size) return Fail(dot.at, "'.z' of a vector of two components");
         v.v[0] = v.v[k];
@@ -138,6 +148,7 @@ bool Reader::Components(Value& v) {
     return true;
 }
 
+// primary: NUMBER | '(' expression ')' | vector-literal | word
 bool Reader::Primary(Value& v) {
     v = Value{};
     v.at = token_.at;
@@ -166,8 +177,9 @@ bool Reader::MissingParen(const Token& open) {
     return Fail(token_.at, "missing ')' to close the '(' at " + PositionText(open.at) + ", found " + Describe(token_));
 }
 
-// "<" two or three float expressions ">". A comma between them may be left out: a
-// component is a whole expression, and a token that cannot continue it starts the next.
+// vector-literal: '<' float-expression (','? float-expression){1,2} '>'
+// Where a comma is left out, a component is a whole expression and a token that cannot
+// continue it starts the next.
 bool Reader::VectorLiteral(Value& v) {
     const Token open = token_;
     if (!Deeper(open.at) || !Advance()) return false;
@@ -194,6 +206,7 @@ bool Reader::VectorLiteral(Value& v) {
     return Advance();
 }
 
+// arguments: '(' expression (',' expression)* ')'
 bool Reader::Arguments(std::vector<Value>& arguments, int most) {
     const Token open = token_;
     if (!Deeper(open.at) || !Advance()) return false;
@@ -213,10 +226,12 @@ bool Reader::Arguments(std::vector<Value>& arguments, int most) {
     }
 }
 
+// function-call: NAME arguments
+// NAME is a function's.
 bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     if (!Advance()) return false;
     if (token_.kind != Kind::LeftParen)
-        return Fail(token_.at, "expected '(' after " + Quoted(name.text) + ", found " + Describe(token_));
+        return Fail(token_.at, "expected '(' after " + QuotedPiece(name.text) + ", found " + Describe(token_));
     const bool variadic = f.kinds == "f+";
     const int needed = variadic ? 2 : static_cast<int>(f.kinds.size());
     std::vector<Value> arguments;
@@ -231,7 +246,7 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
         }
     }
     if (count < needed) {
-        return Fail(name.at, Quoted(name.text) + " takes " +
+        return Fail(name.at, QuotedPiece(name.text) + " takes " +
                                  (variadic ? "two or more arguments"
                                            : std::to_string(needed) + (needed == 1 ? " argument" : " arguments")) +
                                  "; this call gives " + std::to_string(count));
@@ -240,38 +255,41 @@ bool Reader::FunctionCall(const Token& name, const Function& f, Value& v) {
     result.at = name.at;
     std::string why;
     if (!f.apply(arguments.data(), count, result, scratch_, why)) return Fail(name.at, why);
-    if (!IsFiniteValue(result)) return Fail(name.at, Quoted(name.text) + " gives a number that is not finite");
+    if (!IsFiniteValue(result)) return Fail(name.at, QuotedPiece(name.text) + " gives a number that is not finite");
     v = result;
     return true;
 }
 
 bool Reader::UnreadableName(const Token& word, const NameValue& n) {
-    return Fail(word.at, Quoted(word.text) + " cannot be used: " + Shown(names_.ReasonOf(n)));
+    return Fail(word.at, QuotedPiece(word.text) + " cannot be used: " + VisibleText(names_.ReasonOf(n)));
 }
 
-// A built-in value, a declared name, or a function's call.
+// word: built-in | NAME | function-call
+// NAME is a declared float's or vector's.
 bool Reader::Word(Value& v) {
     const Token word = token_;
     const std::string_view w = word.text;
-    if (w.size() == 1 && w[0] >= 'x' && w[0] <= 'z') {
-        v.size = 3;
-        v.v[w[0] - 'x'] = 1;
-        return Advance();
-    }
-    if (w == "pi") {
-        v.v[0] = kPi;
-        return Advance();
-    }
-    if (w == "clock") {
-        v.v[0] = clock_;
-        return Advance();
-    }
-    if (w == "true" || w == "yes" || w == "on") {
-        v.v[0] = 1;
-        return Advance();
-    }
-    if (w == "false" || w == "no" || w == "off") {
-        v.v[0] = 0;
+    if (const std::optional<BuiltIn> builtIn = FindBuiltIn(w)) {
+        switch (*builtIn) {
+            case BuiltIn::X:
+            case BuiltIn::Y:
+            case BuiltIn::Z:
+                v.size = 3;
+                v.v[static_cast<int>(*builtIn) - static_cast<int>(BuiltIn::X)] = 1;
+                break;
+            case BuiltIn::Pi:
+                v.v[0] = kPi;
+                break;
+            case BuiltIn::Clock:
+                v.v[0] = clock_;
+                break;
+            case BuiltIn::True:
+                v.v[0] = 1;
+                break;
+            case BuiltIn::False:
+                v.v[0] = 0;
+                break;
+        }
         return Advance();
     }
     if (const NameValue* n = names_.Find(w)) {
@@ -282,16 +300,17 @@ bool Reader::Word(Value& v) {
                 v.at = word.at;
                 return Advance();
             case Declared::Transform:
-                return Fail(word.at, Quoted(w) + " is a declared transform, not a float or a vector");
+                return Fail(word.at, QuotedPiece(w) + " is a declared transform, not a float or a vector");
             case Declared::Unreadable:
                 return UnreadableName(word, *n);
         }
     }
     if (const Function* f = FindFunction(w)) return FunctionCall(word, *f, v);
-    if (IsStatementWord(w)) return Fail(word.at, "unknown word " + Quoted(w) + " in an expression: it is a statement");
+    if (IsStatementWord(w))
+        return Fail(word.at, "unknown word " + QuotedPiece(w) + " in an expression: it is a statement");
     if (FindNamedTransform(w) != nullptr)
-        return Fail(word.at, Quoted(w) + " is a transformation; it stands as a statement, not in an expression");
-    return Fail(word.at, "unknown name " + Quoted(w) + ": declare it first (#declare " + NameText(w) + " = …)");
+        return Fail(word.at, QuotedPiece(w) + " is a transformation; it stands as a statement, not in an expression");
+    return Fail(word.at, "unknown name " + QuotedPiece(w) + ": declare it first (#declare " + NameText(w) + " = …)");
 }
 
 }  // namespace kestrane::scene

@@ -4,6 +4,7 @@
 
 #include "scene/functions.h"
 #include "scene/named_transforms.h"
+#include "scene/vocabulary.h"
 
 namespace kestrane::scene {
 
@@ -44,14 +45,8 @@ void Names::DeclareUnreadable(std::string_view name, std::string reason) {
 }
 
 const char* ReservedMeaning(std::string_view word) {
-    static constexpr std::string_view kStatements[] = {"translate", "scale",     "rotate",
-                                                       "matrix",    "transform", "inverse"};
-    static constexpr std::string_view kBuiltIns[] = {"x",   "y",  "z",  "pi",    "clock", "true",
-                                                     "yes", "on", "no", "false", "off"};
-    for (std::string_view w : kStatements)
-        if (w == word) return "a statement's keyword";
-    for (std::string_view w : kBuiltIns)
-        if (w == word) return "a built-in value";
+    if (IsStatementWord(word)) return "a statement's keyword";
+    if (FindBuiltIn(word)) return "a built-in value";
     if (FindFunction(word) != nullptr) return "a function";
     if (FindNamedTransform(word) != nullptr) return "a named transformation";
     return nullptr;

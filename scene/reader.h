@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/state.h"
+#include "scene/messages.h"
 #include "scene/names.h"
 #include "scene/statement_reader.h"
 #include "scene/tokens.h"
@@ -74,7 +75,7 @@ class Reader {
 
     Lexer lexer_;
     Token token_;
-    std::optional<StatementError> error_;
+    std::optional<TextError> error_;
     int depth_ = 0;
     double clock_ = 0;
     Names& names_;
@@ -84,8 +85,5 @@ class Reader {
 // Whether a token may start an expression: where a vector's components need no commas,
 // such a token starts the next component.
 bool StartsExpression(const Token& t);
-
-// A statement's keyword.
-bool IsStatementWord(std::string_view w);
 
 }  // namespace kestrane::scene

@@ -30,7 +30,7 @@ struct ScanRecord {
     // shortest statements for it; or, when the run does not read, why.
     std::optional<Matrix> matrix;
     std::string statements;
-    std::optional<StatementError> error;
+    std::optional<TextError> error;
 
     bool ok() const { return matrix.has_value(); }
 };

@@ -13,14 +13,15 @@
 // ray tracer mixes them, .x .y .z .u .v, the ray tracer's functions, pi, clock, x, y, z,
 // true/yes/on, false/no/off. Comments are // to the line's end and /* … */, nesting; LF,
 // CR and CRLF end a line; a UTF-8 byte-order mark at the start is skipped. The pieces of
-// the language live in scene/: tokens, values, functions, names, named_transforms,
-// expressions and statements.
+// the language live in scene/: vocabulary, tokens, values, functions, names,
+// named_transforms, expressions and statements; statement_reader.cpp holds the entry points.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/text_error.h"
 #include "engine/state.h"
 
 namespace kestrane {
@@ -31,18 +32,11 @@ namespace kestrane {
 // under 256 KiB of it, about 2 MiB under AddressSanitizer).
 inline constexpr int kMaxStatementNesting = 256;
 
-// Where reading stopped and why. Line and column count from 1; a column counts bytes.
-struct StatementError {
-    int line = 1;
-    int column = 1;
-    std::string message;
-};
-
 // The step the statements compose (column 3 is (0, 0, 0, 1)), or the first error, in
-// which case `step` is the identity.
+// which case `step` is the identity. ErrorText (base/text_error.h) writes the error.
 struct StatementReading {
     Matrix step = kIdentity;
-    std::optional<StatementError> error;
+    std::optional<TextError> error;
 
     bool ok() const { return !error.has_value(); }
 };
@@ -85,8 +79,5 @@ class SceneSession {
     ReadOptions options_;
     std::unique_ptr<scene::Names> names_;
 };
-
-// "LINE:COLUMN: message".
-std::string ErrorText(const StatementError& error);
 
 }  // namespace kestrane

@@ -1,6 +1,5 @@
-// Statements, blocks, declarations and directives; the reader's public face.
+// The reader's statements: blocks, declarations and directives.
 #include <cmath>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,89 +9,9 @@
 #include "engine/invert.h"
 #include "scene/named_transforms.h"
 #include "scene/reader.h"
+#include "scene/vocabulary.h"
 
 namespace kestrane::scene {
-
-namespace {
-
-// Words of a scene file that are not transformations, and what they are.
-struct Construct {
-    std::string_view word;
-    const char* what;
-};
-constexpr Construct kConstructs[] = {
-    {"sphere", "objects"},
-    {"box", "objects"},
-    {"cylinder", "objects"},
-    {"cone", "objects"},
-    {"torus", "objects"},
-    {"plane", "objects"},
-    {"disc", "objects"},
-    {"polygon", "objects"},
-    {"triangle", "objects"},
-    {"smooth_triangle", "objects"},
-    {"mesh", "objects"},
-    {"mesh2", "objects"},
-    {"blob", "objects"},
-    {"lathe", "objects"},
-    {"sor", "objects"},
-    {"prism", "objects"},
-    {"text", "objects"},
-    {"height_field", "objects"},
-    {"isosurface", "objects"},
-    {"parametric", "objects"},
-    {"superellipsoid", "objects"},
-    {"sphere_sweep", "objects"},
-    {"bicubic_patch", "objects"},
-    {"julia_fractal", "objects"},
-    {"object", "objects"},
-    {"union", "objects"},
-    {"difference", "objects"},
-    {"intersection", "objects"},
-    {"merge", "objects"},
-    {"light_source", "light sources"},
-    {"camera", "cameras"},
-    {"texture", "textures"},
-    {"pigment", "pigments"},
-    {"finish", "finishes"},
-    {"normal", "normals"},
-    {"material", "materials"},
-    {"interior", "interiors"},
-    {"media", "media"},
-    {"background", "backgrounds"},
-    {"fog", "fogs"},
-    {"sky_sphere", "sky spheres"},
-    {"global_settings", "global settings"},
-};
-
-// Directives that stay unread, and what to give in their place.
-struct Unread {
-    std::string_view directive;
-    const char* message;
-};
-constexpr Unread kUnreadDirectives[] = {
-    {"#while", "loops are not read: give the values they compute"},
-    {"#for", "loops are not read: give the values they compute"},
-    {"#if", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#ifdef", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#ifndef", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#else", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#elseif", "conditionals are not read: keep the statements of the branch you mean"},
-    {"#switch", "conditionals are not read: keep the statements of the case you mean"},
-    {"#case", "conditionals are not read: keep the statements of the case you mean"},
-    {"#range", "conditionals are not read: keep the statements of the case you mean"},
-    {"#break", "conditionals are not read: keep the statements of the case you mean"},
-    {"#end", "ends a loop, a conditional or a macro, which are not read"},
-    {"#macro", "definitions are not read: give the transformation the macro makes"},
-};
-
-constexpr std::string_view kBuiltInIncludes[] = {"transforms.inc", "math.inc", "functions.inc"};
-
-}  // namespace
-
-bool IsStatementWord(std::string_view w) {
-    return w == "translate" || w == "scale" || w == "rotate" || w == "matrix" || w == "transform" || w == "inverse";
-}
 
 // One open `transform { }` block: what it has composed so far, and the name it declares
 // when it is a declaration's value.
@@ -120,12 +39,13 @@ StatementReading Reader::Read() {
 }
 
 bool Reader::Fail(Position at, std::string message) {
-    error_ = StatementError{at.line, at.column, std::move(message)};
+    error_ = TextError{at, std::move(message)};
     return false;
 }
 
-// The statements of the whole text; blocks are kept on an explicit stack, so that their
-// depth costs no stack.
+// statements: (transform | 'inverse' | directive | statement)*
+// transform: 'transform' ('{' statements '}' | transform-value)
+// Blocks are kept on an explicit stack, so that their depth costs no stack.
 bool Reader::Statements(Matrix& result) {
     std::vector<Block> blocks;
     blocks.emplace_back();  // the text itself, an outermost block
@@ -217,8 +137,7 @@ bool Reader::Composed(Matrix& m, Position at) {
     return true;
 }
 
-// One of translate, scale, rotate, matrix, a declared transform or a named
-// transformation, composed into m.
+// statement: ('translate' | 'scale' | 'rotate') vector-expression | 'matrix' matrix-elements | transform-value
 bool Reader::Statement(Matrix& m) {
     const Token word = token_;
     const auto parameters = [this](double a, double b, double c) {
@@ -270,27 +189,28 @@ bool Reader::TransformExpected() {
     const Token& t = token_;
     if (t.kind == Kind::Word) {
         if (const NameValue* n = names_.Find(t.text))
-            return Fail(t.at, Quoted(t.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
-                                  ", not a transform");
+            return Fail(t.at, QuotedPiece(t.text) + " is a declared " +
+                                  (n->kind == Declared::Float ? "float" : "vector") + ", not a transform");
         if (ReservedMeaning(t.text) == nullptr)
-            return Fail(
-                t.at, "unknown name " + Quoted(t.text) + ": declare it first (#declare " + NameText(t.text) + " = …)");
+            return Fail(t.at, "unknown name " + QuotedPiece(t.text) + ": declare it first (#declare " +
+                                  NameText(t.text) + " = …)");
     }
     return Fail(t.at, "expected '{' after 'transform', found " + Describe(t));
 }
 
 bool Reader::WordIsNotAStatement(const Token& word) {
-    for (const Construct& c : kConstructs)
-        if (c.word == word.text)
-            return Fail(word.at, Quoted(word.text) + ": " + c.what +
-                                     " are not read; give only the transformation statements they hold");
+    if (const char* what = ConstructOf(word.text))
+        return Fail(word.at, QuotedPiece(word.text) + ": " + what +
+                                 " are not read; give only the transformation statements they hold");
     if (const NameValue* n = names_.Find(word.text))
-        return Fail(word.at, Quoted(word.text) + " is a declared " + (n->kind == Declared::Float ? "float" : "vector") +
-                                 ", not a transform");
-    return Fail(word.at, "unknown statement " + Quoted(word.text) +
+        return Fail(word.at, QuotedPiece(word.text) + " is a declared " +
+                                 (n->kind == Declared::Float ? "float" : "vector") + ", not a transform");
+    return Fail(word.at, "unknown statement " + QuotedPiece(word.text) +
                              "; a statement is translate, scale, rotate, matrix, transform or a declared transform");
 }
 
+// transform-value: NAME | named-transformation
+// NAME is a declared transform's.
 bool Reader::TransformValue(Matrix& step, bool& found) {
     found = false;
     const Token word = token_;
@@ -308,14 +228,15 @@ bool Reader::TransformValue(Matrix& step, bool& found) {
     return true;
 }
 
+// named-transformation: NAME arguments
 bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
     const Token name = token_;
     if (!Advance()) return false;
     if (token_.kind != Kind::LeftParen)
-        return Fail(token_.at, "expected '(' after " + Quoted(t.name) + ", found " + Describe(token_));
+        return Fail(token_.at, "expected '(' after " + QuotedPiece(t.name) + ", found " + Describe(token_));
     std::vector<Value> arguments;
     if (!Arguments(arguments, -1)) return false;
-    const std::string called = Quoted(t.name) + " " + std::string(t.arguments);
+    const std::string called = QuotedPiece(t.name) + " " + std::string(t.arguments);
     if (arguments.size() != t.kinds.size()) {
         return Fail(name.at, called + " takes " + std::to_string(t.kinds.size()) + " arguments; this call gives " +
                                  std::to_string(arguments.size()));
@@ -328,11 +249,11 @@ bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
         }
     }
     std::string why;
-    if (!t.build(arguments.data(), step, scratch_, why)) return Fail(name.at, Quoted(t.name) + ": " + why);
+    if (!t.build(arguments.data(), step, scratch_, why)) return Fail(name.at, QuotedPiece(t.name) + ": " + why);
     return true;
 }
 
-// "matrix" "<" twelve float expressions ">", commas between them as in a vector.
+// matrix-elements: '<' float-expression (','? float-expression){11} '>'
 bool Reader::MatrixElements(Matrix& t) {
     if (!Advance()) return false;
     if (token_.kind != Kind::Less) return Fail(token_.at, "expected '<' after 'matrix', found " + Describe(token_));
@@ -357,35 +278,32 @@ bool Reader::MatrixElements(Matrix& t) {
     }
 }
 
+// directive: declaration | include
+// Any other directive is refused, with what to give in its place.
 bool Reader::Directive(OpenDeclaration& open) {
     const Token d = token_;
     if (d.text == "#declare" || d.text == "#local") return Declaration(open);
     if (d.text == "#include") return Include();
-    for (const Unread& u : kUnreadDirectives)
-        if (u.directive == d.text) return Fail(d.at, std::string("'").append(d.text) + "' " + u.message);
-    static constexpr std::string_view kOthers[] = {"#undef",   "#version", "#default", "#debug",
-                                                   "#warning", "#error",   "#fopen",   "#fclose",
-                                                   "#read",    "#write",   "#render",  "#statistics"};
-    for (std::string_view other : kOthers)
-        if (other == d.text) return Fail(d.at, std::string("'").append(d.text) + "' directives are not read");
-    return Fail(d.at, "unknown directive " + Quoted(d.text));
+    if (const DirectiveWord* known = FindDirective(d.text.substr(1)); known != nullptr && known->unread != nullptr)
+        return Fail(d.at, std::string("'").append(d.text) + "' " + known->unread);
+    return Fail(d.at, "unknown directive " + QuotedPiece(d.text));
 }
 
-// #declare NAME = VALUE [;], VALUE a float or vector expression or a transform. A block's
-// value is declared when the block closes.
+// declaration: ('#declare' | '#local') NAME '=' (transform | transform-value | expression) ';'?
+// A block's value is declared when the block closes.
 bool Reader::Declaration(OpenDeclaration& open) {
     const Token directive = token_;
     if (!Advance()) return false;
     const Token name = token_;
     if (name.kind != Kind::Word)
-        return Fail(name.at, "expected a name after " + Quoted(directive.text) + ", found " + Describe(name));
+        return Fail(name.at, "expected a name after " + QuotedPiece(directive.text) + ", found " + Describe(name));
     if (const char* meaning = ReservedMeaning(name.text))
-        return Fail(name.at, Quoted(name.text) + " is " + meaning + " and cannot be declared");
+        return Fail(name.at, QuotedPiece(name.text) + " is " + meaning + " and cannot be declared");
     if (!Advance()) return false;
     if (token_.kind != Kind::Equals) {
         return Fail(token_.at, "expected '=' after " +
-                                   Quoted(std::string(directive.text) + " " + std::string(name.text)) + ", found " +
-                                   Describe(token_));
+                                   QuotedPiece(std::string(directive.text) + " " + std::string(name.text)) +
+                                   ", found " + Describe(token_));
     }
     if (!Advance()) return false;
     if (token_.kind == Kind::Word) {
@@ -414,52 +332,18 @@ bool Reader::Declaration(OpenDeclaration& open) {
     return token_.kind == Kind::Semicolon ? Advance() : true;
 }
 
-// #include of a file whose contents are built in does nothing; of any other, an error.
+// include: '#include' STRING
+// Of a file whose contents are built in it does nothing; of any other, an error.
 bool Reader::Include() {
     const Token directive = token_;
     if (!Advance()) return false;
     if (token_.kind != Kind::String)
         return Fail(token_.at, "expected a file name in quotes after '#include', found " + Describe(token_));
     const std::string_view file = token_.text.substr(1, token_.text.size() - 2);
-    for (std::string_view builtIn : kBuiltInIncludes)
-        if (file == builtIn) return Advance();
-    return Fail(directive.at, "'#include' of " + Quoted(file) +
+    if (IsBuiltInInclude(file)) return Advance();
+    return Fail(directive.at, "'#include' of " + QuotedPiece(file) +
                                   ": the file's contents are not read (transforms.inc, math.inc and functions.inc "
                                   "are built in)");
 }
 
 }  // namespace kestrane::scene
-
-namespace kestrane {
-
-StatementReading ReadStatements(std::string_view text) { return ReadStatements(text, ReadOptions{}); }
-
-StatementReading ReadStatements(std::string_view text, const ReadOptions& options) {
-    scene::Names names;
-    // The reader holds a State for the engine's products: on the heap, not the caller's stack.
-    auto reader = std::make_unique<scene::Reader>(text, options, names);
-    return reader->Read();
-}
-
-SceneSession::SceneSession(ReadOptions options) : options_(options), names_(std::make_unique<scene::Names>()) {}
-SceneSession::~SceneSession() = default;
-SceneSession::SceneSession(SceneSession&&) noexcept = default;
-SceneSession& SceneSession::operator=(SceneSession&&) noexcept = default;
-
-StatementReading SceneSession::Read(std::string_view piece, int firstLine, int firstColumn) {
-    ReadOptions options = options_;
-    options.firstLine = firstLine;
-    options.firstColumn = firstColumn;
-    auto reader = std::make_unique<scene::Reader>(piece, options, *names_);
-    return reader->Read();
-}
-
-void SceneSession::Unreadable(std::string_view name, std::string reason) {
-    names_->DeclareUnreadable(name, std::move(reason));
-}
-
-std::string ErrorText(const StatementError& error) {
-    return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
-}
-
-}  // namespace kestrane

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "scene/messages.h"
-#include "scene/statement_reader.h"
+#include "base/line_ends.h"
+#include "base/text_error.h"
 
 namespace kestrane::scene {
 
@@ -43,10 +44,6 @@ struct Token {
 // "the end of the text" or the token's text in quotes.
 std::string Describe(const Token& t);
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-constexpr bool IsWordByte(char c) { return IsWordStart(c) || IsDigit(c); }
-
 // Splits the text into tokens. A UTF-8 byte-order mark at the start of a file (a text that
 // starts at 1:1) is skipped and takes no column; LF, CR and CRLF each end a line; /* */
 // comments nest.
@@ -55,21 +52,20 @@ class Lexer {
     Lexer(std::string_view text, int firstLine, int firstColumn);
 
     // The next token, or false with `error` set.
-    bool Next(Token& token, std::optional<StatementError>& error);
+    bool Next(Token& token, std::optional<TextError>& error);
 
   private:
     Position Here() const;
     void Step();
-    bool SkipBlanksAndComments(std::optional<StatementError>& error);
-    bool ReadNumber(Token& token, std::optional<StatementError>& error);
-    bool ReadString(Token& token, std::optional<StatementError>& error);
+    bool SkipBlanksAndComments(std::optional<TextError>& error);
+    bool ReadNumber(Token& token, std::optional<TextError>& error);
+    bool ReadString(Token& token, std::optional<TextError>& error);
 
     std::string_view text_;
     std::size_t i_ = 0;
-    int line_ = 1;
+    LineCounter lines_;
     int firstLine_ = 1;
     std::size_t columnOffset_ = 0;
-    std::size_t lineStart_ = 0;
 };
 
 }  // namespace kestrane::scene

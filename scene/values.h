@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "scene/messages.h"
+#include "base/text_error.h"
 
 namespace kestrane::scene {
 

@@ -23,9 +23,8 @@
 #include "engine/invert.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 #include "text/matrix_text.h"
 
 extern char** environ;
@@ -179,14 +178,7 @@ std::string NoteSkip(const std::string& reason) {
 #define KESTRANE_SKIP(reason) GTEST_SKIP() << NoteSkip(reason)
 
 // The matrix the window composes from the statements onto the identity.
-Matrix Composed(std::string_view text) {
-    const StatementReading reading = ReadStatements(text);
-    State s;
-    SetIdentity(s);
-    s.StepMatrix = reading.step;
-    MatrixMultiply(s);
-    return s.CurrentMatrix;
-}
+Matrix Composed(std::string_view text) { return ComposeOntoIdentity(ReadStatements(text).step); }
 
 std::string Line(std::string text) {
     if (text.empty() || text.back() != '\n') text += '\n';
@@ -249,14 +241,21 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"compose", "--", "translate x"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n"}));
 
 // The README's example among them: a change in the writer shows here first.
-INSTANTIATE_TEST_SUITE_P(Explain, Prints,
-                         ::testing::Values(TextCase{{"explain", "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>"},
-                                                    "",
-                                                    "scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"},
-                                           TextCase{{"explain"}, "scale <1, -1, 1>", "scale <1, -1, 1>\n"},
-                                           TextCase{{"explain", "translate x transform { translate x inverse }"},
-                                                    "",
-                                                    "// identity: no transformation\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Explain, Prints,
+    ::testing::Values(
+        TextCase{{"explain", "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>"},
+                 "",
+                 "scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"},
+        TextCase{{"explain"}, "scale <1, -1, 1>", "scale <1, -1, 1>\n"},
+        TextCase{{"explain", "translate x transform { translate x inverse }"}, "", "// identity: no transformation\n"},
+        TextCase{{"explain", "rotate <0, 0, 90> translate <1, 2, 3>"}, "", "rotate <0, 0, 90> translate <1, 2, 3>\n"},
+        TextCase{{"explain", "scale <2, -1, 3> rotate <10, 20, 30>"}, "", "scale <2, -1, 3> rotate <10, 20, 30>\n"},
+        // a shear has no shorter statements than its matrix
+        TextCase{{"explain", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "matrix <1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
+        TextCase{{"explain", ""}, "", "// identity: no transformation\n"}));
 
 // The README's Blender example, as Blender 3.4 prints the matrix of a cube moved, turned and scaled.
 INSTANTIATE_TEST_SUITE_P(Import, Prints,
@@ -289,15 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{
                           {"apply", "scale 3", "--point", "0.1", "-0", "1e-300"}, "", "0.30000000000000004 0 3e-300\n"},
                       TextCase{{"apply", "--point", "1", "2", "3"}, "translate <1, 1, 1>", "2 3 4\n"}));
-
-TEST(Explain, PrintsTheStatementWriterText) {
-    for (const char* text : {"rotate <0, 0, 90> translate <1, 2, 3>", "scale <2, -1, 3> rotate <10, 20, 30>",
-                             "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>", ""}) {
-        const Result r = RunCli({"explain", text});
-        EXPECT_EQ(r.status, 0) << text << ": " << r.err;
-        EXPECT_EQ(r.out, Line(StatementText(Composed(text)))) << text;
-    }
-}
 
 // What explain prints, composed again, is the same matrix.
 TEST(Explain, RoundTripsThroughCompose) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/protocol.h"
 #include "commands/step_record.h"
 #include "engine/composition.h"
@@ -25,34 +25,31 @@ struct Typed {
 };
 
 // The command presets, the fields show their preset texts, the user types some of them
-// and presses OK (or Cancel). With a history, the protocol records the level there.
-inline CommandResult RunTypedWith(State& s, StepHistory* h, Command c, const std::vector<Typed>& typed, bool ok) {
+// and presses OK (or Cancel); the protocol records the level in h.
+inline CommandResult RunTyped(State& s, StepHistory& h, Command c, const std::vector<Typed>& typed, bool ok = true) {
     const CommandSpec& command = CommandOf(c);
     BeginCommand(s, command);
     for (const FieldSpec& field : command.fields) FieldChanged(s, field, PresetText(field));
     for (const Typed& t : typed) FieldChanged(s, command.fields[t.field], t.text);
-    if (!ok)
-        CancelCommand(s);
-    else if (h)
-        AcceptCommand(s, *h, command);
+    if (ok)
+        AcceptCommand(s, h, command);
     else
-        AcceptCommand(s, command);
-    return h ? FinishCommand(s, *h, command) : FinishCommand(s, command);
+        CancelCommand(s);
+    return FinishCommand(s, h, command);
 }
 
+// The same where only the matrix and the ring matter: the record goes into a scratch history.
 inline CommandResult RunTyped(State& s, Command c, const std::vector<Typed>& typed, bool ok = true) {
-    return RunTypedWith(s, nullptr, c, typed, ok);
-}
-
-inline CommandResult RunTyped(State& s, StepHistory& h, Command c, const std::vector<Typed>& typed, bool ok = true) {
-    return RunTypedWith(s, &h, c, typed, ok);
+    StepHistory scratch;
+    return RunTyped(s, scratch, c, typed, ok);
 }
 
 // A state with a general matrix, two undo levels and one redo level.
 inline State WithHistory() {
     State s;
+    StepHistory scratch;
     s.CurrentMatrix = kIdentity;
-    ClearMatrix(s);
+    ClearMatrix(s, scratch);
     s.CurrentMatrix = General();
     UndoAdd(s);
     s.CurrentMatrix[3][0] = 9;

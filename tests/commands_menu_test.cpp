@@ -25,7 +25,7 @@
 #include "scene/statement_reader.h"
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 #include "text/matrix_text.h"
 #include "ui/form1.h"
 #include "ui/statements_dialog.h"

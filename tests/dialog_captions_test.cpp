@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "form1_fixture.h"
 
 namespace kestrane {

@@ -87,6 +87,19 @@ TEST(SetIdentity, OverwritesEverything) {
     EXPECT_EQ(s.CurrentMatrix, kIdentity);
 }
 
+// What Clear and then a step leave: the engine's product, whose sums from 0 turn a step's
+// -0 into 0, never the step's own bits.
+TEST(ComposeOntoIdentity, IsTheProductNotACopy) {
+    Matrix step = General();
+    step[0][1] = -0.0;
+    step[3][2] = -0.0;
+    const Matrix m = ComposeOntoIdentity(step);
+    EXPECT_EQ(Bits(m[0][1]), Bits(0.0));
+    EXPECT_EQ(Bits(m[3][2]), Bits(0.0));
+    step[0][1] = step[3][2] = 0;
+    EXPECT_EQ(m, step);
+}
+
 struct SnapCase {
     double before, after;
 };

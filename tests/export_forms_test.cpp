@@ -1,5 +1,3 @@
-#include "text/export_forms.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +9,7 @@
 #include "engine/composition.h"
 #include "engine/elementary.h"
 #include "matrix_helpers.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 namespace {

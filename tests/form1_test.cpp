@@ -13,11 +13,13 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "form1_fixture.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "commands/command_table.h"
 
 namespace kestrane {
 namespace {
@@ -103,7 +105,147 @@ TEST_F(Form1Test, NothingMovesOnResize) {
     EXPECT_EQ(Child("Text12")->geometry(), QRect(168, 80, 73, 19));
 }
 
-class EveryCommandTest : public Form1Test, public ::testing::WithParamInterface<const CommandSpec*> {
+// How each command's dialog looks: its caption, heading, size, fields and buttons.
+// Every field measures 73 × 19.
+struct FieldLook {
+    const char* name;
+    QPoint place;
+    const char* preset;
+    const char* label;  // the one-letter label on the field's line, or nullptr
+};
+
+struct DialogLook {
+    const char* button;  // the main window's button that opens it
+    const char* name;
+    const char* caption;
+    const char* heading;     // at (8, 8)
+    const char* subheading;  // at (8, 32), or nullptr
+    QSize size;
+    std::vector<FieldLook> fields;
+    QRect ok, cancel;
+    bool fieldsFirst;  // tab order: the fields, OK, Cancel rather than OK, Cancel, the fields
+};
+
+void PrintTo(const DialogLook& look, std::ostream* os) { *os << look.name; }
+
+const DialogLook kDialogs[] = {
+    {"Translate",
+     "TranslateDialog",
+     "Translate",
+     "Enter distances:",
+     nullptr,
+     {203, 106},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Y:"}, {"Text3", {24, 80}, "0", "Z:"}},
+     {112, 40, 81, 25},
+     {112, 72, 81, 25},
+     false},
+    {"Scale",
+     "ScaleDialog",
+     "Scale",
+     "Enter magnitudes:",
+     nullptr,
+     {203, 106},
+     {{"Text1", {24, 32}, "1", "X:"}, {"Text2", {24, 56}, "1", "Y:"}, {"Text3", {24, 80}, "1", "Z:"}},
+     {112, 40, 81, 25},
+     {112, 72, 81, 25},
+     false},
+    {"Rotate",
+     "RotateDialog",
+     "Rotate about origin",
+     "Enter axial degree measures:",
+     nullptr,
+     {201, 105},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Y:"}, {"Text3", {24, 80}, "0", "Z:"}},
+     {112, 40, 81, 25},
+     {112, 72, 81, 25},
+     false},
+    {"ShearXY",
+     "ShearXYDialog",
+     "Shear X and Y by Z",
+     "Enter magnitudes:",
+     nullptr,
+     {201, 82},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Y:"}},
+     {112, 16, 81, 25},
+     {112, 48, 81, 25},
+     false},
+    {"ShearYZ",
+     "ShearYZDialog",
+     "Shear Y and Z by X",
+     "Enter magnitudes:",
+     nullptr,
+     {203, 82},
+     {{"Text1", {24, 32}, "0", "Y:"}, {"Text2", {24, 56}, "0", "Z:"}},
+     {112, 16, 81, 25},
+     {112, 48, 81, 25},
+     false},
+    {"ShearXZ",
+     "ShearXZDialog",
+     "Shear X and Z by Y",
+     "Enter magnitudes:",
+     nullptr,
+     {201, 81},
+     {{"Text1", {24, 32}, "0", "X:"}, {"Text2", {24, 56}, "0", "Z:"}},
+     {112, 16, 81, 25},
+     {112, 48, 81, 25},
+     false},
+    {"aScale",
+     "aScaleDialog",
+     "Arbitrary axis scale",
+     "Enter magnitude:",
+     "Enter axial vector:",
+     {202, 129},
+     {{"Text1", {24, 56}, "1", "X:"},
+      {"Text2", {24, 80}, "0", "Y:"},
+      {"Text3", {24, 104}, "0", "Z:"},
+      {"Text4", {120, 8}, "1", nullptr}},
+     {112, 64, 81, 25},
+     {112, 96, 81, 25},
+     false},
+    {"aRotate",
+     "aRotateDialog",
+     "Arbitrary axis rotation",
+     "Enter rotational value:",
+     "Enter axial vector:",
+     {201, 129},
+     {{"Text1", {24, 56}, "1", "X:"},
+      {"Text2", {24, 80}, "0", "Y:"},
+      {"Text3", {24, 104}, "0", "Z:"},
+      {"Text4", {120, 8}, "0", nullptr}},
+     {112, 64, 81, 25},
+     {112, 96, 81, 25},
+     true},
+    {"Matrix",
+     "MatrixDialog",
+     "Linear Matrix Transformation",
+     "Enter the matrix values:",
+     nullptr,
+     {249, 170},
+     {{"Text1", {8, 32}, "1", nullptr},
+      {"Text2", {88, 32}, "0", nullptr},
+      {"Text3", {168, 32}, "0", nullptr},
+      {"Text4", {8, 56}, "0", nullptr},
+      {"Text5", {88, 56}, "1", nullptr},
+      {"Text6", {168, 56}, "0", nullptr},
+      {"Text7", {8, 80}, "0", nullptr},
+      {"Text8", {88, 80}, "0", nullptr},
+      {"Text9", {168, 80}, "1", nullptr},
+      {"Text10", {8, 104}, "0", nullptr},
+      {"Text11", {88, 104}, "0", nullptr},
+      {"Text12", {168, 104}, "0", nullptr}},
+     {8, 136, 113, 25},
+     {128, 136, 113, 25},
+     false},
+};
+
+// The label of that text at that place, or nullptr.
+QLabel* LabelAt(QDialog& d, const char* text, QPoint place) {
+    for (auto* label : d.findChildren<QLabel*>())
+        if (label->text() == text && label->pos() == place) return label;
+    return nullptr;
+}
+
+class EveryCommandTest : public Form1Test, public ::testing::WithParamInterface<DialogLook> {
   protected:
     // Two undo levels and a redo level, on a matrix that is not the identity.
     void SetUp() override {
@@ -117,14 +259,14 @@ class EveryCommandTest : public Form1Test, public ::testing::WithParamInterface<
 };
 
 TEST_P(EveryCommandTest, AcceptedUnchangedIsOneLevelAndDropsRedo) {
-    Command(GetParam()->button, [](QDialog& d) { Press(d, "OKButton"); });
+    Command(GetParam().button, [](QDialog& d) { Press(d, "OKButton"); });
     EXPECT_EQ(Current(), before);
     EXPECT_EQ(Undos(), "2");
     EXPECT_EQ(Redos(), "0");
 }
 
 TEST_P(EveryCommandTest, CancelledChangesNothing) {
-    Command(GetParam()->button, [](QDialog& d) {
+    Command(GetParam().button, [](QDialog& d) {
         Type(d, "Text1", "42");
         Press(d, "CancelButton");
     });
@@ -134,20 +276,20 @@ TEST_P(EveryCommandTest, CancelledChangesNothing) {
 }
 
 TEST_P(EveryCommandTest, ClosingCountsAsCancel) {
-    Command(GetParam()->button, [](QDialog& d) {
+    Command(GetParam().button, [](QDialog& d) {
         Type(d, "Text1", "42");
         d.close();
     });
     EXPECT_EQ(Current(), before);
     EXPECT_EQ(Redos(), "1");
-    auto* dialog = form->findChild<QDialog*>(QString::fromUtf8(GetParam()->dialogName));
+    auto* dialog = form->findChild<QDialog*>(QString::fromUtf8(GetParam().name));
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_P(EveryCommandTest, EnterAndEscapeInAFieldDoNothing) {
     bool stillOpen = false;
-    Command(GetParam()->button, [&](QDialog& d) {
+    Command(GetParam().button, [&](QDialog& d) {
         auto* field = d.findChild<QLineEdit*>("Text1");
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
@@ -160,62 +302,66 @@ TEST_P(EveryCommandTest, EnterAndEscapeInAFieldDoNothing) {
     EXPECT_TRUE(stillOpen);
 }
 
-TEST_P(EveryCommandTest, DialogLooksAsTheTableSays) {
-    const CommandSpec& entry = *GetParam();
-    Command(entry.button, [&](QDialog& d) {
-        EXPECT_EQ(d.objectName(), entry.dialogName);
-        EXPECT_EQ(d.windowTitle(), entry.caption);
-        EXPECT_EQ(d.size(), QSize(entry.width, entry.height));
+TEST_P(EveryCommandTest, DialogHasItsCaptionFieldsAndButtons) {
+    const DialogLook& look = GetParam();
+    Command(look.button, [&](QDialog& d) {
+        EXPECT_EQ(d.objectName().toStdString(), look.name);
+        EXPECT_EQ(d.windowTitle().toStdString(), look.caption);
+        EXPECT_EQ(d.size(), look.size);
         EXPECT_EQ(d.minimumSize(), d.maximumSize());
         EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(d.pos(), QPoint(184, 250));
         ASSERT_NE(d.focusWidget(), nullptr);
-        EXPECT_EQ(d.focusWidget()->objectName(), entry.fieldsFirst ? "Text1" : "OKButton");
-        for (const FieldSpec& f : entry.fields) {
+        EXPECT_EQ(d.focusWidget()->objectName(), look.fieldsFirst ? "Text1" : "OKButton");
+        EXPECT_NE(LabelAt(d, look.heading, {8, 8}), nullptr) << look.heading;
+        if (look.subheading) {
+            EXPECT_NE(LabelAt(d, look.subheading, {8, 32}), nullptr) << look.subheading;
+        }
+        EXPECT_EQ(d.findChildren<QLineEdit*>().size(), static_cast<qsizetype>(look.fields.size()));
+        for (const FieldLook& f : look.fields) {
             auto* field = d.findChild<QLineEdit*>(f.name);
-            ASSERT_NE(field, nullptr);
-            EXPECT_EQ(field->geometry(), QRect(f.place.x, f.place.y, f.place.width, f.place.height));
-            EXPECT_EQ(field->text(), f.presetOne ? "1" : "0");
+            ASSERT_NE(field, nullptr) << f.name;
+            EXPECT_EQ(field->geometry(), QRect(f.place, QSize(73, 19))) << f.name;
+            EXPECT_EQ(field->text().toStdString(), f.preset) << f.name;
             EXPECT_TRUE(field->alignment() & Qt::AlignRight);
+            if (f.label) {
+                QLabel* label = LabelAt(d, f.label, {8, f.place.y()});
+                ASSERT_NE(label, nullptr) << f.name << " " << f.label;
+                EXPECT_EQ(label->buddy(), field) << f.name;
+            }
         }
         auto* ok = d.findChild<QPushButton*>("OKButton");
         auto* cancel = d.findChild<QPushButton*>("CancelButton");
         EXPECT_EQ(ok->text(), "OK");
         EXPECT_EQ(cancel->text(), "Cancel");
-        EXPECT_EQ(ok->geometry(), QRect(entry.ok.x, entry.ok.y, entry.ok.width, entry.ok.height));
+        EXPECT_EQ(ok->geometry(), look.ok);
+        EXPECT_EQ(cancel->geometry(), look.cancel);
         EXPECT_FALSE(ok->autoDefault() || ok->isDefault() || cancel->autoDefault() || cancel->isDefault());
-        bool headingFound = false;
-        for (auto* label : d.findChildren<QLabel*>()) headingFound |= label->text() == entry.heading;
-        EXPECT_TRUE(headingFound) << entry.heading;
         // Tab order: OK, Cancel, fields, or the fields first.
-        QWidget* next = entry.fieldsFirst ? static_cast<QWidget*>(d.findChild<QLineEdit*>("Text1")) : ok;
+        QWidget* next = look.fieldsFirst ? static_cast<QWidget*>(d.findChild<QLineEdit*>("Text1")) : ok;
         std::vector<std::string> order, expected;
-        for (std::size_t k = 0; k < entry.fields.size() + 2; ++k, next = next->nextInFocusChain()) {
+        for (std::size_t k = 0; k < look.fields.size() + 2; ++k, next = next->nextInFocusChain()) {
             while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
             order.push_back(next->objectName().toStdString());
         }
-        if (!entry.fieldsFirst) expected = {"OKButton", "CancelButton"};
-        for (const FieldSpec& f : entry.fields) expected.push_back(f.name);
-        if (entry.fieldsFirst) expected.insert(expected.end(), {"OKButton", "CancelButton"});
+        if (!look.fieldsFirst) expected = {"OKButton", "CancelButton"};
+        for (const FieldLook& f : look.fields) expected.push_back(f.name);
+        if (look.fieldsFirst) expected.insert(expected.end(), {"OKButton", "CancelButton"});
         EXPECT_EQ(order, expected);
         d.move(300, 320);  // the user moves it
         Type(d, "Text1", "7");
         Press(d, "CancelButton");
     });
     // Shown again where the user left it, with the presets again.
-    Command(entry.button, [&](QDialog& d) {
+    Command(look.button, [&](QDialog& d) {
         EXPECT_EQ(d.pos(), QPoint(300, 320));
-        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), entry.fields[0].presetOne ? "1" : "0");
+        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), look.fields[0].preset);
         Press(d, "CancelButton");
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Nine, EveryCommandTest, ::testing::ValuesIn([] {
-                             std::vector<const CommandSpec*> all;
-                             for (const CommandSpec& c : Commands()) all.push_back(&c);
-                             return all;
-                         }()),
-                         [](const auto& info) { return std::string(info.param->button); });
+INSTANTIATE_TEST_SUITE_P(Nine, EveryCommandTest, ::testing::ValuesIn(kDialogs),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(Form1Test, TypedValuesReachTheComposition) {
     Command("Translate", TypeThenOk({{"Text1", "1"}, {"Text2", "2"}, {"Text3", "3"}}));

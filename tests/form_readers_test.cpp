@@ -7,7 +7,7 @@
 #include "command_runner.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 #include "text/gltf_trs.h"
 
 namespace kestrane {
@@ -23,13 +23,13 @@ FormReading Read(const char* name, std::string_view text) {
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr) {
         FormReading none;
-        none.error = FormError{0, 0, std::string("no form ") + name};
+        none.error = TextError{{0, 0}, std::string("no form ") + name};
         return none;
     }
     return form->read(text);
 }
 
-std::string Describe(const FormReading& reading) { return reading.ok() ? "read" : FormErrorText(*reading.error); }
+std::string Describe(const FormReading& reading) { return reading.ok() ? "read" : ErrorText(*reading.error); }
 
 // Bit for bit, but -0 and 0 alike: every writer writes -0 as 0.
 void ExpectSameMatrix(const Matrix& got, const Matrix& want, const std::string& context) {
@@ -196,6 +196,16 @@ const Refusal kRefusals[] = {
     {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) x",
      "1:58: expected the end of the text, found 'x'"},
     {"css", "matrix(1, 0, 0, 1, 0)", "1:21: expected 6 numbers, found 5"},
+    // what was found: a visible character as itself, a hidden one or a control by its code
+    // point, a byte outside UTF-8 (here an overlong form) by its value
+    {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) \xC3\xA9",
+     "1:58: expected the end of the text, found '\xC3\xA9'"},
+    {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) \xE2\x80\x8B",
+     "1:58: expected the end of the text, found U+200B"},
+    {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) \x01",
+     "1:58: expected the end of the text, found U+0001"},
+    {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1) \xE0\x80\x80",
+     "1:58: expected the end of the text, found the byte 0xE0"},
     // a lone CR and a CRLF each end a line, as in the statements
     {"css", "matrix3d(1,\r x)", "2:2: expected a number, found 'x'"},
     {"openscad", "[[1,\r\n x", "2:2: expected a number, found 'x'"},
@@ -277,7 +287,8 @@ TEST(FormReaders, AnyFormPicksTheFormFromItsWrapper) {
 // Random products of the nine commands, as the dialogs make them.
 Matrix RandomProduct(std::mt19937_64& random, bool withShears) {
     State s;
-    ClearMatrix(s);
+    StepHistory h;
+    ClearMatrix(s, h);
     const int steps = std::uniform_int_distribution<int>(1, 6)(random);
     for (int k = 0; k < steps; ++k) {
         if (withShears) {
@@ -323,8 +334,9 @@ TEST(FormReaders, ReadBackWhatEachFormWritesBitForBit) {
             if (std::string_view(form.name) == "statements") {
                 // The statement text keeps the writer's 1e-10: what it reads is what compose gives.
                 State s;
-                ClearMatrix(s);
-                ASSERT_TRUE(ComposeStatementStep(s, ReadStatements(text).step));
+                StepHistory h;
+                ClearMatrix(s, h);
+                ASSERT_TRUE(ComposeStatementStep(s, h, ReadStatements(text).step));
                 ExpectSameMatrix(reading.matrix, s.CurrentMatrix, text);
             } else if (std::string_view(form.name) != "gltf-trs") {
                 ExpectSameMatrix(reading.matrix, m, text);
@@ -366,8 +378,9 @@ TEST(FormReaders, GltfTrsWritesAMirrorAsANegativeScaleAndRefusesAShear) {
     EXPECT_EQ(FindExportForm("gltf-trs")->write(mirror),
               "\"translation\": [4, 5, 6], \"rotation\": [0, 0, 0, 1], \"scale\": [1, -2, 3]");
     State s;
-    ClearMatrix(s);
-    testing::RunTyped(s, Command::ShearXY, {{0, "0.5"}, {1, "0"}});
+    StepHistory h;
+    ClearMatrix(s, h);
+    testing::RunTyped(s, h, Command::ShearXY, {{0, "0.5"}, {1, "0"}});
     std::string reason;
     EXPECT_TRUE(FindExportForm("gltf-trs")->refuses(s.CurrentMatrix, reason));
     EXPECT_NE(reason.find("cannot hold a shear"), std::string::npos) << reason;

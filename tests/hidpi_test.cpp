@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "form1_fixture.h"
 #include "grid_cell_checks.h"
 #include "ui/form1.h"

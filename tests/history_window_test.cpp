@@ -6,8 +6,11 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPalette>
+#include <random>
 
+#include "commands/protocol.h"
 #include "form1_fixture.h"
+#include "history/undo_ring.h"
 #include "scene/statement_reader.h"
 
 namespace kestrane {
@@ -189,6 +192,89 @@ TEST_F(HistoryWindowTest, TakesTheWindowsPaletteDarkIncluded) {
     EXPECT_LT(picture.pixelColor(List()->geometry().center()).lightness(), 128);
     form->setPalette(QPalette());
     EXPECT_EQ(List()->item(1)->foreground().color(), List()->palette().color(QPalette::PlaceholderText));
+}
+
+// The window keeps each level's statements while later steps move the level up a row:
+// after any run of changes every row must still be what its level makes of it.
+class HistoryRows : public ::testing::Test {
+  protected:
+    void SetUp() override { s.CurrentMatrix = kIdentity; }
+
+    void Step(int command, const char* text) {
+        const CommandSpec& c = Commands()[static_cast<std::size_t>(command)];
+        BeginCommand(s, c);
+        for (const FieldSpec& field : c.fields) FieldChanged(s, field, PresetText(field));
+        FieldChanged(s, c.fields[0], text);
+        AcceptCommand(s, h, c);
+        FinishCommand(s, h, c);
+    }
+    // Shows the ring and compares every row with what its level says.
+    void ExpectRowsOfLevels(const std::string& after) {
+        window.showLevels(s, h);
+        QListWidget* list = window.list();
+        ASSERT_EQ(list->count(), LevelCount(s) + 1) << after;
+        for (int level = 0; level < list->count(); ++level) {
+            const HistoryRow row = HistoryRowOf(s, h, level);
+            const QListWidgetItem* item = list->item(level);
+            EXPECT_EQ(item->text(), row.text) << after << ", level " << level;
+            EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), row.accessibleName)
+                << after << ", level " << level;
+            EXPECT_EQ(item->toolTip(), row.toolTip) << after << ", level " << level;
+            EXPECT_EQ(item->font().bold(), row.mark == HistoryRow::Mark::Current) << after << ", level " << level;
+            EXPECT_EQ(item->font().italic(), row.mark == HistoryRow::Mark::Redo) << after << ", level " << level;
+        }
+        EXPECT_EQ(list->currentRow(), s.UndoOff) << after;
+    }
+
+    State s{};
+    StepHistory h;
+    HistoryWindow window{nullptr};
+};
+
+TEST_F(HistoryRows, ANewStepAfterAnUndoTakesTheUndoneLevelsRow) {
+    Step(0, "1");
+    Step(1, "2");
+    ExpectRowsOfLevels("translate, scale");
+    UndoRestore(s);
+    ExpectRowsOfLevels("undo");
+    Step(1, "3");  // the ring slot of the undone scale, a record of the same kind
+    ExpectRowsOfLevels("another scale in its place");
+    EXPECT_EQ(window.list()->item(2)->text(), "scale <3, 1, 1> // Scale");
+}
+
+TEST_F(HistoryRows, EveryRowFollowsItsLevelThroughARandomRunPastTheWrap) {
+    std::mt19937 random(27);
+    const char* values[] = {"0", "-0", "1", "2.5", "-3", "90"};
+    for (int k = 0; k < 400; ++k) {
+        std::string what;
+        switch (const int kind = static_cast<int>(random() % 16); kind) {
+            case 0:
+                what = "undo", UndoRestore(s);
+                break;
+            case 1:
+                what = "redo", RedoRestore(s);
+                break;
+            case 2:
+                what = "undo ×5";
+                for (int n = 0; n < 5; ++n) UndoRestore(s);
+                break;
+            case 3:
+                what = "fix", FixMatrix(s, h);  // the same record as the last fix
+                break;
+            case 4:
+                what = "paste", PasteMatrixText(s, h, "matrix <1,2,3,4,5,6,7,8,9,10,11,12>");
+                break;
+            default: {
+                const int command = static_cast<int>(random() % 9);
+                const char* value = values[random() % std::size(values)];
+                what = std::string(Commands()[static_cast<std::size_t>(command)].button) + " " + value;
+                Step(command, value);
+            }
+        }
+        ExpectRowsOfLevels("change " + std::to_string(k) + " (" + what + ")");
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(h.dropped, 0u);  // the run went past the wrap
 }
 
 }  // namespace

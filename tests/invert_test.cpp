@@ -203,14 +203,15 @@ TEST(Invert, WithoutFiniteInverseIsRefusedAndChangesNothing) {
 
         // Through the command: matrix, counters and the undo ring as they were.
         State s;
+        StepHistory h;
         s.CurrentMatrix = kIdentity;
-        ClearMatrix(s);
+        ClearMatrix(s, h);
         UndoAdd(s);
         s.CurrentMatrix = c.m;
         UndoAdd(s);
         ASSERT_TRUE(UndoRestore(s));  // one redo level, which a change would drop
         const State before = s;
-        EXPECT_FALSE(InvertMatrix(s)) << c.name;
+        EXPECT_FALSE(InvertMatrix(s, h)) << c.name;
         EXPECT_EQ(std::memcmp(&s.CurrentMatrix, &before.CurrentMatrix, sizeof s.CurrentMatrix), 0) << c.name;
         EXPECT_EQ(s.UndoOff, before.UndoOff) << c.name;
         EXPECT_EQ(s.UndoPtr, before.UndoPtr) << c.name;
@@ -316,7 +317,8 @@ TEST(Invert, WhatInvertsInvertsBack) {
 
 TEST(Invert, IsOneUndoLevel) {
     State s = testing::WithHistory();  // General(), with undo and redo levels
-    ASSERT_TRUE(InvertMatrix(s));
+    StepHistory h;
+    ASSERT_TRUE(InvertMatrix(s, h));
     Matrix inverse{};
     ASSERT_TRUE(InverseOf(General(), inverse));
     EXPECT_EQ(s.CurrentMatrix, inverse);

@@ -14,7 +14,7 @@
 #include "commands/paste_hint.h"
 #include "form1_fixture.h"
 #include "matrix_helpers.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 namespace {

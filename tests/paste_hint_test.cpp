@@ -37,14 +37,15 @@ TEST(PasteHint, NamesTheCommandThatReadsTheText) {
 
 TEST(PasteFromForm, ReplacesTheMatrixAsOneLevelOrRefusesANonFiniteOne) {
     State s = testing::WithCurrent(kIdentity);
+    StepHistory h;
     const Matrix m = testing::General();
-    ASSERT_TRUE(PasteFromForm(s, "numpy", m));
+    ASSERT_TRUE(PasteFromForm(s, h, "numpy", m));
     EXPECT_EQ(s.CurrentMatrix, m);
     EXPECT_EQ(s.UndoOff, 1);
     Matrix huge = m;
     huge[3][0] = std::numeric_limits<double>::infinity();
     const State kept = s;
-    EXPECT_FALSE(PasteFromForm(s, "numpy", huge));
+    EXPECT_FALSE(PasteFromForm(s, h, "numpy", huge));
     EXPECT_EQ(s.CurrentMatrix, kept.CurrentMatrix);
     EXPECT_EQ(s.UndoOff, kept.UndoOff);
     EXPECT_EQ(s.UndoBuffer, kept.UndoBuffer);

@@ -120,10 +120,11 @@ TEST(Commands, TypedValuesReachTheComposition) {
 // The worked example of the README.
 TEST(Commands, TranslationThenRotationMovesTheOriginAfterwards) {
     State s;
+    StepHistory h;
     s.CurrentMatrix = kIdentity;
-    RunTyped(s, Command::Translate, {{0, "1"}});
-    RunTyped(s, Command::Rotate, {{2, "90"}});
-    FixMatrix(s);
+    RunTyped(s, h, Command::Translate, {{0, "1"}});
+    RunTyped(s, h, Command::Rotate, {{2, "90"}});
+    FixMatrix(s, h);
     EXPECT_EQ(MatrixText(s.CurrentMatrix), "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 1, 0>");
 }
 
@@ -152,10 +153,11 @@ TEST(Commands, OnlyTheLastTextOfAFieldCounts) {
 
 TEST(Commands, MatrixOkClosesColumnThree) {
     State s;
+    StepHistory h;
     const CommandSpec& command = CommandOf(Command::Matrix);
     BeginCommand(s, command);
     s.pass03 = 4, s.pass13 = 5, s.pass23 = 6;
-    AcceptCommand(s, command);
+    AcceptCommand(s, h, command);
     EXPECT_EQ(s.pass03, 0);
     EXPECT_EQ(s.pass13, 0);
     EXPECT_EQ(s.pass23, 0);
@@ -179,14 +181,15 @@ TEST(Commands, ZeroAxisIsRefused) {
 
 TEST(FixAndClear, AreUndoableLevels) {
     State s;
+    StepHistory h;
     s.CurrentMatrix = kIdentity;
     s.CurrentMatrix[0][1] = 2.9999999995;
-    FixMatrix(s);
+    FixMatrix(s, h);
     EXPECT_EQ(s.CurrentMatrix[0][1], 3);
     EXPECT_EQ(s.UndoOff, 1);
-    ClearMatrix(s);
+    ClearMatrix(s, h);
     EXPECT_EQ(s.CurrentMatrix, kIdentity);
-    ClearMatrix(s);  // already the identity: still a level
+    ClearMatrix(s, h);  // already the identity: still a level
     EXPECT_EQ(s.UndoOff, 3);
     ASSERT_TRUE(UndoRestore(s));
     ASSERT_TRUE(UndoRestore(s));
@@ -195,29 +198,32 @@ TEST(FixAndClear, AreUndoableLevels) {
 
 TEST(Paste, AcceptedTextIsOneLevelAndClosesColumnThree) {
     State s;
+    StepHistory h;
     s.CurrentMatrix = General();
     s.CurrentMatrix[0][3] = 0;
-    ASSERT_TRUE(PasteMatrixText(s, "matrix <,,,,,,,,,,,>"));
+    ASSERT_TRUE(PasteMatrixText(s, h, "matrix <,,,,,,,,,,,>"));
     Matrix expected{};
     expected[3][3] = 1;
     EXPECT_EQ(s.CurrentMatrix, expected);
     EXPECT_EQ(s.UndoOff, 1);
-    ASSERT_TRUE(PasteMatrixText(s, "matrix <,,,,,,,,,,,>"));  // unchanged, still a level
+    ASSERT_TRUE(PasteMatrixText(s, h, "matrix <,,,,,,,,,,,>"));  // unchanged, still a level
     EXPECT_EQ(s.UndoOff, 2);
 }
 
 TEST(Paste, RejectedTextChangesNothing) {
     State s = WithHistory();
+    StepHistory h;
     for (const char* text : {"", "Matrix <1,2,3,4,5,6,7,8,9,10,11,12>", "matrix <1,2>", "matrix <1e999,,,,,,,,,,,>"}) {
-        EXPECT_FALSE(PasteMatrixText(s, text)) << text;
+        EXPECT_FALSE(PasteMatrixText(s, h, text)) << text;
         ExpectUntouchedHistory(s);
     }
 }
 
 TEST(Paste, IdentityTextGivesTheIdentity) {
     State s;
+    StepHistory h;
     s.CurrentMatrix = General();
-    ASSERT_TRUE(PasteMatrixText(s, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"));
+    ASSERT_TRUE(PasteMatrixText(s, h, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"));
     EXPECT_EQ(s.CurrentMatrix, kIdentity);
 }
 

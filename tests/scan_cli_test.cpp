@@ -78,11 +78,22 @@ constexpr const char* kScene =
     "  scale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"
     "  pigment { rgb 1 translate <1, 2 } }\n";
 
-// Why the scene's second run does not read, as the statement reader says it at its place.
-std::string Reason() {
-    ReadOptions at;
-    at.firstLine = 3, at.firstColumn = 19;
-    return ErrorText(*ReadStatements("translate <1, 2", at).error);
+// Why the scene's second run does not read, placed in the scene's own lines and columns.
+constexpr const char* kSecondRunReason =
+    "3:34: missing '>' to close the vector's '<' at 3:29, found the end of the text";
+
+// A field of scan's TSV read back: each backslash pair undone.
+std::string ReadTsvField(std::string_view field) {
+    std::string text;
+    for (std::size_t k = 0; k < field.size(); ++k) {
+        if (field[k] != '\\' || k + 1 == field.size()) {
+            text += field[k];
+            continue;
+        }
+        const char escaped = field[++k];
+        text += escaped == 't' ? '\t' : escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    }
+    return text;
 }
 
 TEST(ScanCommand, PrintsThreeLinesARunApartByBlankLines) {
@@ -96,7 +107,7 @@ TEST(ScanCommand, PrintsThreeLinesARunApartByBlankLines) {
               "\n"
               "-:3:19\n"
               "does not read\n" +
-                  Reason() + "\n");
+                  std::string(kSecondRunReason) + "\n");
 }
 
 TEST(ScanCommand, TsvIsOneLineARun) {
@@ -105,7 +116,7 @@ TEST(ScanCommand, TsvIsOneLineARun) {
     EXPECT_EQ(o.out,
               "-\t2\t3\tmatrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\tscale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"
               "-\t3\t19\t-\t" +
-                  Reason() + "\n");
+                  std::string(kSecondRunReason) + "\n");
 }
 
 TEST(ScanCommand, TsvFieldsAreEscapedReversibly) {
@@ -114,8 +125,13 @@ TEST(ScanCommand, TsvFieldsAreEscapedReversibly) {
                                                           {"a\tb", "a\\tb"},
                                                           {"line\nbreak\r\n", "line\\nbreak\\r\\n"},
                                                           {"back\\slash\\t", "back\\\\slash\\\\t"},
+                                                          {"not\\na break", "not\\\\na break"},
                                                           {"", ""}}) {
-        EXPECT_EQ(TsvField(field), written);
+        const std::string escaped = TsvField(field);
+        EXPECT_EQ(escaped, written);
+        // Nothing is left that would end the field or the line, and the field reads back whole.
+        EXPECT_EQ(escaped.find_first_of("\t\n\r"), std::string::npos) << escaped;
+        EXPECT_EQ(ReadTsvField(escaped), field) << escaped;
     }
 }
 

@@ -127,15 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, 17, "translate x", "translate <1, 0, 0>"},
                   {5, 1, "rotate y", "rotate <0, 1, 0>"}}},
         // A statement that does not read is listed with the reason, and the scan goes on.
-        ScanCase{"RunsThatDoNotRead",
-                 "sphere { 0, 1 translate <1, 2 }\n"
-                 "#while (I < 3) box { 0, 1 rotate I*y } #end\n"
-                 "cone { 0, 1, y, 0 scale 0 }\n"
-                 "torus { 1, 0.1 translate x }",
-                 {{1, 15, "translate <1, 2", "", "'>'"},
-                  {2, 27, "rotate I*y", "", "'I'"},
-                  {3, 19, "scale 0", "", "0"},
-                  {4, 16, "translate x", "translate <1, 0, 0>"}}},
+        ScanCase{
+            "RunsThatDoNotRead",
+            "sphere { 0, 1 translate <1, 2 }\n"
+            "#while (I < 3) box { 0, 1 rotate I*y } #end\n"
+            "cone { 0, 1, y, 0 scale 0 }\n"
+            "torus { 1, 0.1 translate x }",
+            {{1, 15, "translate <1, 2", "", "missing '>' to close the vector's '<' at 1:25, found the end of the text"},
+             {2, 27, "rotate I*y", "", "unknown name 'I': declare it first (#declare I = …)"},
+             {3, 19, "scale 0", "", "scale by 0 (component 1); a scene may not scale by zero"},
+             {4, 16, "translate x", "translate <1, 0, 0>"}}},
         // Words that look like statements but stand elsewhere are no runs.
         ScanCase{"NotStatements",
                  "#declare translated = 1;\nsphere { 0, 1 pigment { color rgb <1, 0, 1> } scale_factor }\n",
@@ -155,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                                {{3, 14, "transform { scale 2 }", "scale 2"},
                                 {4, 15, "translate V transform T", "scale 2 translate <2, 0, 0>"},
                                 {6, 12, "rotate A*z T", "scale 2 rotate <0, 0, 90>"}}},
-                      // A transform declared from another one is stored, not listed again.
                       ScanCase{"Components",
                                "#declare P = <1, 2, 3>;\nbox { 0, 1 translate P.y*x rotate <0, (90), 0>.y*z }",
                                {{2, 12, "translate P.y*x rotate <0, (90), 0>.y*z",
                                  "rotate <0, 0, 90> translate <0, 2, 0>"}}},
+                      // A transform declared from another one is stored, not listed again.
                       ScanCase{"TransformFromAnother",
                                "#local Turn = Axis_Rotate_Trans(z, 90)\n"
                                "#declare Same = Turn\n"

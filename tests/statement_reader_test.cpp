@@ -474,7 +474,7 @@ TEST(CopyText, ReadsBackWithinTheTwelveDecimalCut) {
 }
 
 TEST(ErrorText, IsLineColonColumnColonMessage) {
-    EXPECT_EQ(ErrorText(StatementError{3, 14, "division by zero"}), "3:14: division by zero");
+    EXPECT_EQ(ErrorText(TextError{{3, 14}, "division by zero"}), "3:14: division by zero");
 }
 
 TEST(Options, ClockAndFirstPositionAreTheCallers) {

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "scene/statement_line_breaks.h"
 #include "scene/statement_reader.h"
-#include "ui/statement_line_breaks.h"
 
 namespace kestrane {
 namespace {

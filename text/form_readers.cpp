@@ -1,5 +1,6 @@
 #include "text/form_readers.h"
 
+#include "base/characters.h"
 #include "engine/composition.h"
 #include "scene/statement_reader.h"
 
@@ -85,27 +86,22 @@ bool ReadFlat(FormScanner& s, int count, double* values, std::size_t* offsets, c
     return s.FailHere(std::string("'") + close + "' after the " + std::to_string(count) + " numbers");
 }
 
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
 }  // namespace
 
 FormReading ReadStatementsForm(std::string_view text) {
     FormReading reading;
     const StatementReading statements = ReadStatements(text);
     if (!statements.ok()) {
-        reading.error = FormError{statements.error->line, statements.error->column, statements.error->message};
+        reading.error = statements.error;
         return reading;
     }
     // As the window composes a step onto the identity: M := I · step.
-    State s;
-    SetIdentity(s);
-    s.StepMatrix = statements.step;
-    MatrixMultiply(s);
-    if (!IsFinite(s.CurrentMatrix)) {
-        reading.error = FormError{1, 1, "the statements make a matrix beyond the range of doubles"};
+    const Matrix m = ComposeOntoIdentity(statements.step);
+    if (!IsFinite(m)) {
+        reading.error = TextError{{1, 1}, "the statements make a matrix beyond the range of doubles"};
         return reading;
     }
-    reading.matrix = s.CurrentMatrix;
+    reading.matrix = m;
     return reading;
 }
 
@@ -152,7 +148,7 @@ FormReading ReadOpenScadForm(std::string_view text) {
     if (s.Take("ECHO:")) {
         s.SkipBlanks();
         // echo(m = …) prints "ECHO: m = [[…]]".
-        if (s.at() < text.size() && IsNameStart(text[s.at()]) && (!s.ReadName("a name") || !s.Expect("=", "'='")))
+        if (s.at() < text.size() && IsWordStart(text[s.at()]) && (!s.ReadName("a name") || !s.Expect("=", "'='")))
             return Failed(s);
     }
     if (!ReadNestedRows(s, numbers, separators) || !ExpectEnd(s)) return Failed(s);

@@ -1,10 +1,13 @@
 #pragma once
 
-// Each form's reader, for the table of forms in export_forms.cpp.
+// The readers the table of forms (form_table.cpp) points to, written in form_readers.cpp,
+// and the JSON readers the three.js and glTF forms hand their JSON texts to, written in
+// json_forms.cpp. ReadAnyForm, which picks the reader from the text, is declared with the
+// table.
 
 #include <string_view>
 
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 

@@ -10,23 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_error.h"
 #include "engine/state.h"
 
 namespace kestrane {
 
-// Where a form's text stopped reading and why. Line and column count from 1; a column
-// counts bytes.
-struct FormError {
-    int line = 1;
-    int column = 1;
-    std::string message;
-};
+// The error `message` at byte `offset` of `text`.
+TextError ErrorAt(std::string_view text, std::size_t offset, std::string message);
 
-// The line and column of byte `offset` of `text`.
-FormError ErrorAt(std::string_view text, std::size_t offset, std::string message);
-
-// "'x'" for a short piece of text, the character's code for a control character, or "the
-// end of the text" when there is none.
+// The character at byte `offset` as a message names what it found there: a printable one
+// in quotes ("'x'", "'é'"), a blank, a control or a hidden character (base/hidden_characters.h)
+// by its code point ("U+0009"), a byte outside UTF-8 by its value ("the byte 0xFF"), or
+// "the end of the text" when there is none.
 std::string Found(std::string_view text, std::size_t offset);
 
 // Reads a number as a tool prints it: an optional sign, digits with or without a point
@@ -42,7 +37,7 @@ class FormScanner {
 
     std::string_view text() const { return text_; }
     std::size_t at() const { return at_; }
-    const std::optional<FormError>& error() const { return error_; }
+    const std::optional<TextError>& error() const { return error_; }
 
     // Passes blanks and line breaks.
     void SkipBlanks();
@@ -67,7 +62,7 @@ class FormScanner {
   private:
     std::string_view text_;
     std::size_t at_ = 0;
-    std::optional<FormError> error_;
+    std::optional<TextError> error_;
 };
 
 // Sixteen numbers in the order a form lists them and how they map onto the row-vector
@@ -84,6 +79,6 @@ struct SixteenNumbers {
 // affine matrix's 0 or 1, named as the form lists it (`listedAsRows`: "row 4, column 2",
 // else "number 8 of 16").
 std::optional<Matrix> AffineMatrix(const SixteenNumbers& numbers, NumberOrder order, bool listedAsRows,
-                                   std::string_view text, std::optional<FormError>& error);
+                                   std::string_view text, std::optional<TextError>& error);
 
 }  // namespace kestrane

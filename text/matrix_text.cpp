@@ -76,6 +76,21 @@ std::string MatrixText(const Matrix& m) {
     return text;
 }
 
+std::string ExactMatrixText(const Matrix& m) {
+    std::string text = "matrix <";
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const double x = m[i][j];
+            text += std::signbit(x) ? '-' : ' ';
+            char digits[32];
+            text.append(digits, std::to_chars(digits, digits + sizeof digits, std::fabs(x)).ptr);
+            text += ',';
+        }
+    }
+    text.back() = '>';
+    return text;
+}
+
 std::optional<MatrixElements> ReadMatrixText(std::string_view text) {
     constexpr std::string_view kWord = "matrix";
     if (text.substr(0, kWord.size()) != kWord) return std::nullopt;

@@ -26,6 +26,12 @@ std::string ElementText(double x);
 // "matrix <" the twelve element texts joined by "," and ">".
 std::string MatrixText(const Matrix& m);
 
+// Copy's shape, "matrix <" twelve elements joined by "," and ">", each element a sign
+// position ("-" or a blank) and the shortest digits of its magnitude, in exponent form
+// where that is shorter ("1e+20"). A statement reader reads it to the same doubles bit
+// for bit, -0 included.
+std::string ExactMatrixText(const Matrix& m);
+
 // Reads a matrix text: "matrix" at the very start, then the first "<", eleven elements
 // each ended by ",", a twelfth ended by ">", anything after it. Each element is read
 // with StoD. Nothing is returned for a text of another shape or with an element that

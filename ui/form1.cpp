@@ -1,17 +1,12 @@
 #include "ui/form1.h"
 
-#include <QAccessible>
 #include <QAction>
-#include <QActionEvent>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolTip>
@@ -19,21 +14,19 @@
 
 #include "commands/paste_hint.h"
 #include "commands/protocol.h"
-#include "commands/step_statements.h"
 #include "engine/composition.h"
 #include "history/undo_ring.h"
-#include "scene/statement_writer.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
-#include "ui/checkable_entry_accessible.h"
 #include "ui/grid_cell.h"
 #include "ui/history_window.h"
 #include "ui/lazy_icon.h"
 #include "ui/parameter_dialog.h"
 #include "ui/preview_window.h"
-#include "ui/statements_dialog.h"
+#include "ui/qt_text.h"
 #include "ui/tool_window_placement.h"
 #include "ui/widget_style.h"
+#include "ui/window_keys.h"
 
 namespace kestrane {
 
@@ -91,35 +84,8 @@ const LabelSpec kLabels[] = {
     {"Label4", "0", 208, 33, Qt::AlignRight, kRedoTip, "Redo levels"},
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-const QKeySequence kRedoKeys[] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
-const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
-const QKeySequence kCopyKey(Qt::CTRL | Qt::Key_C);
-const QKeySequence kPasteKey(Qt::CTRL | Qt::Key_V);
-const QKeySequence kPasteStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
-const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
-const QKeySequence kPasteAnyFormKey(QString::fromUtf8(kPasteAnyFormKeys));
-const QKeySequence kHistoryKey(Qt::CTRL | Qt::Key_H);
-const QKeySequence kCopyStepsKey(Qt::CTRL | Qt::ALT | Qt::Key_C);
-
 // How long a Paste hint stays when nothing else makes it go.
 constexpr int kHintMilliseconds = 6000;
-
-// The keys a focused grid field leaves to the window, Ctrl+C aside.
-bool IsWindowKeyInAnyField(const QKeySequence& pressed) {
-    for (const QKeySequence& keys : {kUndoKey, kRedoKeys[0], kRedoKeys[1], kPasteKey, kPasteStatementsKey,
-                                     kCopyStatementsKey, kInvertKey, kPasteAnyFormKey})
-        if (pressed == keys) return true;
-    return false;
-}
-
-constexpr const char* kAboutText =
-    "<p><b>Kestrane " KESTRANE_VERSION
-    "</b></p>"
-    "<p>A calculator for the 3D affine transformation matrices of ray-tracer scene files.</p>"
-    "<p>Released under the MIT licence.</p>";
 
 }  // namespace
 
@@ -138,18 +104,14 @@ Form1::Form1(QWidget* parent)
     setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));
     resize(250, 249);
 
-    // The menus themselves are made when first opened (contextMenu()); their entries are
-    // here from the start, so that their shortcuts work and each has its place.
-    copyNumberAction_ = new QAction(QStringLiteral("Copy number"), this);
-    copyNumberAction_->setObjectName(QStringLiteral("CopyNumberAction"));
-    copyNumberAction_->setToolTip(QStringLiteral("Copy this element's full value"));
-    copyNumberAction_->setStatusTip(copyNumberAction_->toolTip());
-    connect(copyNumberAction_, &QAction::triggered, this, [this] {
-        if (menuGridIndex_ >= 0) CopyNumber_Click(menuGridIndex_);
-    });
-    copyNumberSeparator_ = new QAction(this);
-    copyNumberSeparator_->setSeparator(true);
+    CreateGrid();
+    CreateActions();
+    CreateShortcuts();
+    Form_Load();
+    ShowCounters();
+}
 
+void Form1::CreateGrid() {
     for (int k = 0; k < 12; ++k) {
         auto* field = new GridCell(this);
         field->setObjectName(QStringLiteral("Text%1").arg(k + 1));
@@ -186,7 +148,9 @@ Form1::Form1(QWidget* parent)
         if (entry.description) button->setAccessibleDescription(QString::fromUtf8(entry.description));
         connect(button, &QPushButton::clicked, this, entry.click);
     }
+}
 
+void Form1::CreateShortcuts() {
     // Undo and Redo work in the window and in its tool windows (History, Preview); a modal
     // dialog still blocks them.
     auto* undoKey = new QShortcut(kUndoKey, this);
@@ -198,79 +162,6 @@ Form1::Form1(QWidget* parent)
         connect(redoKey, &QShortcut::activated, this, &Form1::Redo_Click);
     }
 
-    previewAction_ = new QAction(QStringLiteral("Preview"), this);
-    previewAction_->setObjectName(QStringLiteral("PreviewAction"));
-    previewAction_->setCheckable(true);
-    previewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(previewAction_, &QAction::toggled, this, &Form1::ShowPreview);
-    addAction(previewAction_);
-    historyAction_ = new QAction(QStringLiteral("History"), this);
-    historyAction_->setObjectName(QStringLiteral("HistoryAction"));
-    historyAction_->setCheckable(true);
-    historyAction_->setShortcut(kHistoryKey);
-    historyAction_->setToolTip(QStringLiteral("Show the undo levels as statements; a click moves to one"));
-    historyAction_->setStatusTip(historyAction_->toolTip());
-    connect(historyAction_, &QAction::toggled, this, &Form1::ShowHistory);
-    addAction(historyAction_);
-    AddSeparator();
-
-    AddMenuAction("PasteStatementsAction", "Paste statements…",
-                  "Compose the transformation statements on the clipboard, after a look at them", kPasteStatementsKey,
-                  &Form1::PasteStatements_Click);
-    AddMenuAction("CopyStatementsAction", "Copy as statements",
-                  "Copy the matrix as the shortest scene statements: scale, rotate, translate", kCopyStatementsKey,
-                  &Form1::CopyStatements_Click);
-    AddMenuAction("CopyStepsAction", "Copy steps as statements",
-                  "Copy the steps that made the matrix as scene statements, one a line", kCopyStepsKey,
-                  &Form1::CopySteps_Click);
-    copyAsAction_ = new QAction(QStringLiteral("Copy as"), this);
-    copyAsAction_->setObjectName(QStringLiteral("CopyAsAction"));
-    copyAsAction_->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
-    copyAsAction_->setStatusTip(copyAsAction_->toolTip());
-    for (const ExportForm& form : ExportForms()) {
-        auto* entry = new QAction(QString::fromUtf8(form.label), this);
-        entry->setObjectName(QStringLiteral("CopyAs_%1").arg(QString::fromUtf8(form.name)));
-        entry->setToolTip(QString::fromUtf8(form.convention));
-        entry->setStatusTip(entry->toolTip());
-        connect(entry, &QAction::triggered, this, [this, &form] { CopyAs_Click(form); });
-        copyAsEntries_.push_back(entry);
-    }
-    addAction(copyAsAction_);
-    pasteFromAction_ = new QAction(QStringLiteral("Paste from"), this);
-    pasteFromAction_->setObjectName(QStringLiteral("PasteFromAction"));
-    pasteFromAction_->setToolTip(
-        QStringLiteral("Replace the matrix by the one on the clipboard, in the form another tool prints"));
-    pasteFromAction_->setStatusTip(pasteFromAction_->toolTip());
-    for (const ExportForm& form : ExportForms()) {
-        auto* entry = new QAction(QString::fromUtf8(form.label), this);
-        entry->setObjectName(QStringLiteral("PasteFrom_%1").arg(QString::fromUtf8(form.name)));
-        entry->setToolTip(QString::fromUtf8(form.recognised));
-        entry->setStatusTip(entry->toolTip());
-        connect(entry, &QAction::triggered, this, [this, &form] { PasteFrom_Click(&form); });
-        pasteFromEntries_.push_back(entry);
-    }
-    auto* beforeAnyForm = new QAction(this);
-    beforeAnyForm->setSeparator(true);
-    pasteFromEntries_.push_back(beforeAnyForm);
-    auto* anyForm = new QAction(QStringLiteral("Any form"), this);
-    anyForm->setObjectName(QStringLiteral("PasteFrom_auto"));
-    anyForm->setToolTip(QString::fromUtf8(kAnyFormRecognised));
-    anyForm->setStatusTip(anyForm->toolTip());
-    // Shown in the menu; the window's own shortcut below makes it work while the menu is closed.
-    anyForm->setShortcut(kPasteAnyFormKey);
-    anyForm->setShortcutContext(Qt::WidgetShortcut);
-    connect(anyForm, &QAction::triggered, this, [this] { PasteFrom_Click(nullptr); });
-    pasteFromEntries_.push_back(anyForm);
-    addAction(pasteFromAction_);
-    AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", kInvertKey, &Form1::Invert_Click);
-    AddSeparator();
-    AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
-                  &Form1::About_Click);
-    AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
-    // The menu of the actions, opened by event() as the one contextMenu() keeps rather than
-    // a menu Qt would build anew at each opening, which screen readers hear only once.
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-
     // Copy and Paste as keys: the buttons' handlers.
     auto* copyKey = new QShortcut(kCopyKey, this);
     connect(copyKey, &QShortcut::activated, this, &Form1::Copy_Click);
@@ -278,73 +169,6 @@ Form1::Form1(QWidget* parent)
     connect(pasteKey, &QShortcut::activated, this, &Form1::paste_click);
     auto* pasteAnyFormKey = new QShortcut(kPasteAnyFormKey, this);
     connect(pasteAnyFormKey, &QShortcut::activated, this, [this] { PasteFrom_Click(nullptr); });
-
-    Form_Load();
-    ShowCounters();
-}
-
-void Form1::AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
-                          void (Form1::*run)()) {
-    auto* action = new QAction(QString::fromUtf8(text), this);
-    action->setObjectName(QString::fromUtf8(name));
-    action->setToolTip(QString::fromUtf8(tip));
-    action->setStatusTip(action->toolTip());
-    action->setShortcut(keys);
-    connect(action, &QAction::triggered, this, run);
-    addAction(action);
-}
-
-void Form1::AddSeparator() {
-    auto* separator = new QAction(this);
-    separator->setSeparator(true);
-    addAction(separator);
-}
-
-void Form1::actionEvent(QActionEvent* event) {
-    if (menu_ && event->type() == QEvent::ActionAdded) {
-        QAction* before = event->before();
-        menu_->insertAction(before && menu_->actions().contains(before) ? before : nullptr, event->action());
-    } else if (menu_ && event->type() == QEvent::ActionRemoved) {
-        menu_->removeAction(event->action());
-    }
-    QWidget::actionEvent(event);
-}
-
-bool Form1::event(QEvent* event) {
-    if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::ActionsContextMenu) {
-        OpenContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-QMenu* Form1::contextMenu() {
-    if (menu_ != nullptr) return menu_;
-    // Screen readers hear the menu's checkable entries as check boxes.
-    InstallCheckableEntryAccessibility();
-    const auto submenu = [this](QAction* action, const char* name, const QList<QAction*>& entries) {
-        auto* menu = new QMenu(action->text(), this);
-        menu->setObjectName(QString::fromUtf8(name));
-        menu->setToolTipsVisible(true);
-        menu->addActions(entries);
-        action->setMenu(menu);
-    };
-    submenu(copyAsAction_, "CopyAsMenu", copyAsEntries_);
-    submenu(pasteFromAction_, "PasteFromMenu", pasteFromEntries_);
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("ContextMenu"));
-    menu_->addAction(copyNumberAction_);
-    menu_->addAction(copyNumberSeparator_);
-    menu_->addActions(actions());
-    return menu_;
-}
-
-void Form1::OpenContextMenu(const QPoint& globalPlace, int gridIndex) {
-    menuGridIndex_ = gridIndex;
-    copyNumberAction_->setVisible(gridIndex >= 0);
-    copyNumberSeparator_->setVisible(gridIndex >= 0);
-    contextMenu()->popup(globalPlace);
 }
 
 bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {
@@ -420,7 +244,7 @@ void Form1::setPreviewShown(bool shown) { previewAction_->setChecked(shown); }
 
 bool Form1::previewShown() const { return previewAction_->isChecked(); }
 
-void Form1::ShowPreview(bool shown) {
+void Form1::Preview_Click(bool shown) {
     if (!shown) {
         if (preview_) preview_->hide();
         return;
@@ -436,7 +260,7 @@ void Form1::ShowPreview(bool shown) {
 
 void Form1::setHistoryShown(bool shown) { historyAction_->setChecked(shown); }
 
-void Form1::ShowHistory(bool shown) {
+void Form1::History_Click(bool shown) {
     if (!shown) {
         if (historyWindow_) historyWindow_->hide();
         return;
@@ -444,7 +268,7 @@ void Form1::ShowHistory(bool shown) {
     if (!historyWindow_) {
         historyWindow_ = new HistoryWindow(this);
         connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
-        connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::MoveToLevel);
+        connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::HistoryLevel_Click);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
         // Its own keys work in the History window too.
         historyWindow_->addAction(historyAction_);
@@ -455,7 +279,7 @@ void Form1::ShowHistory(bool shown) {
     historyWindow_->show();
 }
 
-void Form1::MoveToLevel(int level) {
+void Form1::HistoryLevel_Click(int level) {
     // The buttons' own operations, one click per level, so counters, grid and beeps are theirs.
     for (int k = state_.UndoOff; k > level; --k) Undo_Click();
     for (int k = state_.UndoOff; k < level; ++k) Redo_Click();
@@ -502,83 +326,6 @@ void Form1::ShowPasteHint(const QString& hint) {
     const QPoint below = paste->mapToGlobal(QPoint(0, paste->height()));
     QToolTip::showText(below, hint, paste, QRect(), kHintMilliseconds);
 }
-
-void Form1::PasteFrom_Click(const ExportForm* form) {
-    QToolTip::hideText();
-    const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
-    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
-    FormReading reading;
-    const ExportForm* read = form;
-    if (form != nullptr) {
-        reading = form->read(view);
-    } else {
-        AnyFormReading any = ReadAnyForm(view);
-        reading = std::move(any.reading);
-        read = any.form;
-    }
-    const QString title = QStringLiteral("Paste from %1")
-                              .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
-    const QString what =
-        read != nullptr
-            ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))
-            : QStringLiteral("The clipboard's text is in no form Kestrane reads.");
-    if (!reading.ok()) return ShowRefusal(title, what, Q(FormErrorText(*reading.error)));
-    if (!PasteFromForm(state_, history_, read->name, reading.matrix))
-        return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
-    AfterChange();
-}
-
-void Form1::ShowRefusal(const QString& title, const QString& text, const QString& reason) {
-    beep_();
-    // The window has no status bar, so the reason goes into a short message of its own.
-    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("RefusalMessage"));
-    box->setInformativeText(reason);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-void Form1::PasteStatements_Click() {
-    StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (ComposeStatementStep(state_, history_, dialog.step()))
-        AfterChange();
-    else
-        beep_();
-}
-
-void Form1::CopyNumber_Click(int index) {
-    QApplication::clipboard()->setText(Q(ShortestText(state_.CurrentMatrix[index / 3][index % 3])),
-                                       QClipboard::Clipboard);
-}
-
-void Form1::CopyStatements_Click() {
-    QApplication::clipboard()->setText(Q(StatementText(state_.CurrentMatrix)), QClipboard::Clipboard);
-}
-
-void Form1::CopySteps_Click() {
-    QApplication::clipboard()->setText(Q(Recipe(state_, history_)), QClipboard::Clipboard);
-}
-
-void Form1::CopyAs_Click(const ExportForm& form) {
-    std::string reason;
-    if (form.refuses != nullptr && form.refuses(state_.CurrentMatrix, reason))
-        return ShowRefusal(QStringLiteral("Copy as %1").arg(QString::fromUtf8(form.label)),
-                           QStringLiteral("The matrix cannot be written as %1.").arg(QString::fromUtf8(form.label)),
-                           Q(reason));
-    QApplication::clipboard()->setText(Q(form.write(state_.CurrentMatrix)), QClipboard::Clipboard);
-}
-
-void Form1::Invert_Click() {
-    if (InvertMatrix(state_, history_))
-        AfterChange();
-    else
-        beep_();
-}
-
-void Form1::About_Click() { QMessageBox::about(this, QStringLiteral("About Kestrane"), QString::fromUtf8(kAboutText)); }
-
-void Form1::AboutQt_Click() { QApplication::aboutQt(); }
 
 void Form1::AfterRestore(bool restored) {
     if (restored) {

@@ -5,10 +5,10 @@
 #include <array>
 #include <functional>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/step_record.h"
 #include "engine/state.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 class QAction;
 class QKeyEvent;
@@ -91,8 +91,9 @@ class Form1 : public QWidget {
     // Opens or closes the History window (context menu and Ctrl+H).
     void setHistoryShown(bool shown);
     HistoryWindow* historyWindow() const { return historyWindow_; }
-    // Moves to a level of the ring (0 is the start) by as many Undo or Redo clicks as it takes.
-    void MoveToLevel(int level);
+    // A level chosen in the History window (0 is the start): moves there by as many Undo or
+    // Redo clicks as it takes.
+    void HistoryLevel_Click(int level);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +101,11 @@ class Form1 : public QWidget {
     void actionEvent(QActionEvent* event) override;
 
   private:
+    // The window's parts, made by the constructor in this order: the grid, the counters and
+    // the buttons; the context menu's entries (form1_menu.cpp); the window's own keys.
+    void CreateGrid();
+    void CreateActions();
+    void CreateShortcuts();
     // The protocol every transformation command follows.
     void RunCommand(Command command);
     ParameterDialog* DialogFor(Command command);
@@ -109,8 +115,9 @@ class Form1 : public QWidget {
     void AfterChange();
     // After Undo or Redo, which may have had nothing to restore.
     void AfterRestore(bool restored);
-    void ShowPreview(bool shown);
-    void ShowHistory(bool shown);
+    // The Preview and History entries, checked or not.
+    void Preview_Click(bool shown);
+    void History_Click(bool shown);
     // Adds an entry to the context menu.
     void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
                        void (Form1::*run)());

@@ -5,8 +5,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "commands/step_statements.h"
+#include "ui/qt_text.h"
 
 namespace kestrane {
 
@@ -15,27 +17,92 @@ namespace {
 constexpr QSize kFirstSize{340, 320};
 constexpr int kMarkRole = Qt::UserRole;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+HistoryRow::Mark MarkOf(const State& s, int level) {
+    return level < s.UndoOff    ? HistoryRow::Mark::Done
+           : level == s.UndoOff ? HistoryRow::Mark::Current
+                                : HistoryRow::Mark::Redo;
+}
+
+QString Suffix(HistoryRow::Mark mark) {
+    return mark == HistoryRow::Mark::Current ? QStringLiteral(", current")
+           : mark == HistoryRow::Mark::Redo  ? QStringLiteral(", redo")
+                                             : QString();
+}
+
+QString StartText(const StepHistory& h) {
+    return h.dropped == 0 ? QStringLiteral("start: the identity")
+                          : QStringLiteral("start: %1 older levels dropped").arg(h.dropped);
+}
+
+QString StartToolTip() { return QStringLiteral("Before the first level the ring holds"); }
+
+QString LevelText(const QString& statements, const QString& comment) {
+    return statements + QStringLiteral(" // ") + comment;
+}
+
+// What a screen reader is told of a level: where it is among how many, and its mark.
+QString LevelName(int level, int levels, const QString& statements, HistoryRow::Mark mark) {
+    return QStringLiteral("%1 of %2: ").arg(level).arg(levels) + statements + Suffix(mark);
+}
+
+// Bit for bit rather than by value: records whose numbers differ only in a zero's sign
+// need not say the same, so they count as different.
+bool SameRecord(const StepRecord& a, const StepRecord& b) {
+    return a.kind == b.kind && std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 &&
+           std::memcmp(a.matrix.data(), b.matrix.data(), sizeof a.matrix) == 0 && a.form == b.form;
+}
+
+// A row of the list. A level's row keeps the record it shows with its statements and
+// comment, made once; when later steps move the level up a row, the row above takes them
+// over. What it tells a screen reader ("3 of 5: …, current") says where the row is, so it
+// follows from its place when asked for, as its tooltip follows from its comment.
+class LevelItem : public QListWidgetItem {
+  public:
+    // Whether the row shows the record in ring slot `slot`.
+    bool shows(int slot, const StepRecord& record) const { return slot_ == slot && SameRecord(record_, record); }
+    void showLevel(int slot, const StepRecord& record) {
+        slot_ = slot, record_ = record;
+        statements_ = Q(LevelStatements(record));
+        comment_ = Q(LevelComment(record));
+        setText(LevelText(statements_, comment_));
+    }
+    void showLevelOf(const LevelItem& other) {
+        slot_ = other.slot_, record_ = other.record_;
+        statements_ = other.statements_, comment_ = other.comment_;
+        setText(other.text());
+    }
+    void showStart(const StepHistory& h) {
+        comment_ = StartToolTip();
+        if (const QString start = StartText(h); start != text()) setText(start);
+    }
+
+    QVariant data(int role) const override {
+        if (role == Qt::ToolTipRole) return comment_;
+        const QListWidget* list = listWidget();
+        if (role != Qt::AccessibleTextRole || !list) return QListWidgetItem::data(role);
+        const int row = list->row(this);
+        const auto mark = static_cast<HistoryRow::Mark>(QListWidgetItem::data(kMarkRole).toInt());
+        return row == 0 ? text() + Suffix(mark) : LevelName(row, list->count() - 1, statements_, mark);
+    }
+
+  private:
+    int slot_ = -1;
+    StepRecord record_;
+    QString statements_, comment_;
+};
 
 }  // namespace
 
 HistoryRow HistoryRowOf(const State& s, const StepHistory& h, int level) {
-    const HistoryRow::Mark mark = level < s.UndoOff    ? HistoryRow::Mark::Done
-                                  : level == s.UndoOff ? HistoryRow::Mark::Current
-                                                       : HistoryRow::Mark::Redo;
-    const QString suffix = mark == HistoryRow::Mark::Current ? QStringLiteral(", current")
-                           : mark == HistoryRow::Mark::Redo  ? QStringLiteral(", redo")
-                                                             : QString();
+    const HistoryRow::Mark mark = MarkOf(s, level);
     if (level == 0) {
-        const QString start = h.dropped == 0 ? QStringLiteral("start: the identity")
-                                             : QStringLiteral("start: %1 older levels dropped").arg(h.dropped);
-        return {start, start + suffix, QStringLiteral("Before the first level the ring holds"), mark};
+        const QString start = StartText(h);
+        return {start, start + Suffix(mark), StartToolTip(), mark};
     }
     const StepRecord& record = RecordOfLevel(h, s, level);
     const QString statements = Q(LevelStatements(record));
     const QString comment = Q(LevelComment(record));
-    return {statements + QStringLiteral(" // ") + comment,
-            QStringLiteral("%1 of %2: ").arg(level).arg(LevelCount(s)) + statements + suffix, comment, mark};
+    return {LevelText(statements, comment), LevelName(level, LevelCount(s), statements, mark), comment, mark};
 }
 
 HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
@@ -92,19 +159,44 @@ void HistoryWindow::applyMarks() {
 }
 
 void HistoryWindow::showLevels(const State& s, const StepHistory& h) {
-    const int rows = LevelCount(s) + 1;
-    while (list_->count() > rows) delete list_->takeItem(list_->count() - 1);
-    while (list_->count() < rows) list_->addItem(QString());
-    for (int level = 0; level < rows; ++level) {
-        const HistoryRow row = HistoryRowOf(s, h, level);
-        QListWidgetItem* item = list_->item(level);
-        if (item->text() != row.text) item->setText(row.text);
-        if (item->data(Qt::AccessibleTextRole).toString() != row.accessibleName)
-            item->setData(Qt::AccessibleTextRole, row.accessibleName);
-        if (item->toolTip() != row.toolTip) item->setToolTip(row.toolTip);
-        if (item->data(kMarkRole).isNull() || item->data(kMarkRole).toInt() != static_cast<int>(row.mark))
-            applyMark(item, row.mark);
+    const int levels = LevelCount(s);
+    const int shown = list_->count();
+    auto itemAt = [this](int row) { return static_cast<LevelItem*>(list_->item(row)); };
+    // Once the ring is full, each step drops the oldest level and the others move up: the
+    // first level now is the one `moved` rows further down.
+    int moved = 0;
+    if (levels > 0) {
+        const int slot = SlotOfLevel(s, 1);
+        const StepRecord& first = RecordOfLevel(h, s, 1);
+        for (int row = 2; row < shown && moved == 0; ++row)
+            if (itemAt(row)->shows(slot, first)) moved = row - 1;
     }
+    while (list_->count() < levels + 1) list_->addItem(new LevelItem);
+    itemAt(0)->showStart(h);
+    // Top down, so that each row takes what the row `moved` below showed before it changes.
+    for (int level = 1; level <= levels; ++level) {
+        const int slot = SlotOfLevel(s, level);
+        const StepRecord& record = RecordOfLevel(h, s, level);
+        LevelItem* item = itemAt(level);
+        if (item->shows(slot, record)) continue;
+        const int from = level + moved;
+        if (moved > 0 && from < shown && itemAt(from)->shows(slot, record))
+            item->showLevelOf(*itemAt(from));
+        else
+            item->showLevel(slot, record);
+    }
+    while (list_->count() > levels + 1) delete list_->takeItem(list_->count() - 1);
+    for (int level = 0; level <= levels; ++level) {
+        QListWidgetItem* item = list_->item(level);
+        const HistoryRow::Mark mark = MarkOf(s, level);
+        if (item->data(kMarkRole).isNull() || item->data(kMarkRole).toInt() != static_cast<int>(mark))
+            applyMark(item, mark);
+    }
+    // A row's accessible name says how many levels there are; when only that changed,
+    // nothing else tells.
+    if (shown != levels + 1 && levels > 0)
+        emit list_->model()->dataChanged(list_->model()->index(1, 0), list_->model()->index(levels, 0),
+                                         {Qt::AccessibleTextRole});
     if (current_ != s.UndoOff) {
         current_ = s.UndoOff;
         list_->setCurrentRow(current_);

@@ -33,7 +33,8 @@ class HistoryWindow : public QWidget {
     explicit HistoryWindow(QWidget* parent);
 
     // Shows the ring as it is now. Only rows whose text or mark changed are touched, so
-    // an update never redraws the whole list.
+    // an update never redraws the whole list, and a level's statements are made once: when
+    // a step on a full ring moves every level up a row, each row takes over the one below.
     void showLevels(const State& s, const StepHistory& h);
 
     QListWidget* list() const { return list_; }

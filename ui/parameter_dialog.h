@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 #include "commands/step_record.h"
 #include "engine/state.h"
 

@@ -9,26 +9,13 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <charconv>
-#include <cmath>
 
+#include "scene/statement_line_breaks.h"
 #include "scene/statement_reader.h"
-#include "ui/statement_line_breaks.h"
+#include "text/clock_text.h"
 #include "ui/widget_style.h"
 
 namespace kestrane {
-
-std::optional<double> ReadClock(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // from_chars takes "inf" and "nan" too; a clock is finite.
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return {};
-    return value;
-}
 
 // The statements field: a text pasted into it has its long lines broken as the
 // clipboard's text has when the dialog opens.
@@ -101,7 +88,7 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    connect(okButton_, &QPushButton::clicked, this, &StatementsDialog::OkClicked);
+    connect(okButton_, &QPushButton::clicked, this, &StatementsDialog::OKButton_Click);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* clockRow = new QHBoxLayout;
@@ -130,8 +117,8 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     readingTimer_->setSingleShot(true);
     readingTimer_->setInterval(kReadingPause);
     connect(readingTimer_, &QTimer::timeout, this, &StatementsDialog::ReadText);
-    connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::TextChanged);
-    connect(clock_, &QLineEdit::textChanged, this, &StatementsDialog::TextChanged);
+    connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::Field_Change);
+    connect(clock_, &QLineEdit::textChanged, this, &StatementsDialog::Field_Change);
     note_->hide();
     if (clipboardText.toUtf8().size() > kLargestText) {
         note_->setText(QStringLiteral("The clipboard holds more than 1 MiB of text; it was left out."));
@@ -157,7 +144,7 @@ QString StatementsDialog::Shown(const QString& text) {
     return QString::fromStdString(breaking.text);
 }
 
-void StatementsDialog::TextChanged() {
+void StatementsDialog::Field_Change() {
     // The reading of a long text waits for a pause; OK waits for the reading.
     if (field_->document()->characterCount() > kLargestTextReadAtOnce) {
         okButton_->setEnabled(false);
@@ -171,7 +158,7 @@ void StatementsDialog::ReadPendingText() {
     if (readingTimer_->isActive()) ReadText();
 }
 
-void StatementsDialog::OkClicked() {
+void StatementsDialog::OKButton_Click() {
     ReadPendingText();
     if (okButton_->isEnabled()) accept();
 }

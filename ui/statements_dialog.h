@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/state.h"
 
@@ -14,10 +12,6 @@ class QPushButton;
 class QTimer;
 
 namespace kestrane {
-
-// The Clock field's text as a number: a decimal or exponent number between optional
-// blanks, finite; nothing for any other text.
-std::optional<double> ReadClock(std::string_view text);
 
 // Paste statements: a text of scene statements, read again on every change, with the
 // reader's error under it; OK is enabled only while the text reads. The caller composes
@@ -42,9 +36,10 @@ class StatementsDialog : public QDialog {
     void ReadPendingText();
 
   private:
-    void TextChanged();
+    // Either field's text changed: the statements' or the clock's.
+    void Field_Change();
     void ReadText();
-    void OkClicked();
+    void OKButton_Click();
     // Breaks a text's long lines where it reads the same, and says so in the note.
     QString Shown(const QString& text);
 

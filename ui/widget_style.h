@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 
 namespace kestrane {
 

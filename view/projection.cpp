@@ -6,15 +6,10 @@
 #include <initializer_list>
 #include <limits>
 
+#include "engine/composition.h"
 #include "text/display_text.h"
 
 namespace kestrane {
-
-Vec3 MapPoint(const Matrix& m, const Vec3& p) {
-    return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
-            p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
-            p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
-}
 
 namespace {
 
@@ -22,13 +17,6 @@ constexpr int kSceneShift = 8;  // kSceneUnit = 2^8
 static_assert(kSceneUnit == 1 << kSceneShift);
 
 double InScene(double world) { return std::ldexp(world, -kSceneShift); }
-
-bool IsFinite(const Matrix& m) {
-    for (const auto& row : m)
-        for (double element : row)
-            if (!std::isfinite(element)) return false;
-    return true;
-}
 
 // A scene point turned into camera axes: x to the right, y up, z towards the viewer.
 Vec3 Turned(const Camera& c, const Vec3& scene) {

@@ -9,25 +9,20 @@
 #include <optional>
 #include <string>
 
+#include "engine/point.h"
 #include "engine/state.h"
 
 namespace kestrane {
-
-struct Vec3 {
-    double x, y, z;
-};
 
 struct Vec2 {
     double x, y;
 };
 
-// (x, y, z, 1) · M: the row-vector convention of the whole program. Overflows to
-// infinity for elements near the largest double; the preview works in scene units.
-Vec3 MapPoint(const Matrix& m, const Vec3& p);
-
-// Scene units are world units divided by kSceneUnit, a power of two so that the division
-// is exact: the image of any point of the unit cube under a finite matrix, and the sums and
-// turns of such images, then stay below the largest double.
+// The preview works in scene units, not in the world units of MapPoint, which overflows
+// for elements near the largest double. Scene units are world units divided by
+// kSceneUnit, a power of two so that the division is exact: the image of any point of the
+// unit cube under a finite matrix, and the sums and turns of such images, then stay below
+// the largest double.
 inline constexpr double kSceneUnit = 256;
 
 // MapPoint(m, p) / kSceneUnit, computed without overflow.

@@ -2,7 +2,7 @@
 # where Kestrane does. A tool that cannot run here makes its test skip (exit 77) with the
 # reason in skip-reasons/TEST.txt for ./dev test's summary, or fails when CI is set.
 add_executable(export_driver ${CMAKE_CURRENT_LIST_DIR}/export_driver.cpp)
-target_link_libraries(export_driver PRIVATE kestrane_text kestrane_view)
+target_link_libraries(export_driver PRIVATE kestrane_text)
 
 set(KESTRANE_CONSUMERS numpy openscad blender threejs css gltf gltf-trs)
 foreach(consumer IN LISTS KESTRANE_CONSUMERS)

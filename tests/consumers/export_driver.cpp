@@ -11,9 +11,9 @@
 
 #include "engine/axis.h"
 #include "engine/elementary.h"
+#include "engine/point.h"
 #include "text/display_text.h"
-#include "text/export_forms.h"
-#include "view/projection.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "text/display_text.h"
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 namespace kestrane {
 namespace {
@@ -45,7 +45,7 @@ int Run() {
         }
         const FormReading reading = form->read(text);
         if (!reading.ok()) {
-            out += "{\"error\": " + Quoted(FormErrorText(*reading.error)) + "}";
+            out += "{\"error\": " + Quoted(ErrorText(*reading.error)) + "}";
             continue;
         }
         out += "{\"matrix\": " + Rows(reading.matrix);
@@ -53,7 +53,7 @@ int Run() {
         if (any.reading.ok())
             out += ", \"auto\": " + Rows(any.reading.matrix) + ", \"auto_form\": " + Quoted(any.form->name);
         else
-            out += ", \"auto_error\": " + Quoted(FormErrorText(*any.reading.error));
+            out += ", \"auto_error\": " + Quoted(ErrorText(*any.reading.error));
         out += "}";
     }
     out += "]}\n";

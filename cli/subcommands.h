@@ -1,6 +1,6 @@
 #pragma once
 
-// The tool's commands, one row each: how the command line names and shows it, which
+// The tool's subcommands, one row each: how the command line names and shows it, which
 // operands and options it takes, and what it runs.
 
 #include <array>
@@ -16,11 +16,11 @@ namespace kestrane::cli {
 
 using Point = std::array<double, 3>;
 
-struct CommandSpec;
+struct SubcommandSpec;
 
 // One command line, read: the command, its operands in order, its points and options.
 struct Invocation {
-    const CommandSpec* command = nullptr;
+    const SubcommandSpec* command = nullptr;
     std::vector<std::string_view> operands;
     std::vector<Point> points;                   // --point, in order
     std::optional<std::string_view> pointsFile;  // --points
@@ -44,7 +44,7 @@ enum Takes : unsigned {
     kTolerance = 1u << 6,   // --tolerance T: it writes statements within T of each element
 };
 
-struct CommandSpec {
+struct SubcommandSpec {
     const char* name;
     const char* operands;     // as the usage line shows them, after the name
     const char* alternative;  // a second usage line's operands, or nullptr
@@ -56,9 +56,9 @@ struct CommandSpec {
 };
 
 // Every command, in the order --help lists them.
-std::span<const CommandSpec> CommandSpecs();
+std::span<const SubcommandSpec> Subcommands();
 
 // The command of that name, or nullptr.
-const CommandSpec* FindCommand(std::string_view name);
+const SubcommandSpec* FindSubcommand(std::string_view name);
 
 }  // namespace kestrane::cli

@@ -1,4 +1,4 @@
-#include "text/export_forms.h"
+#include "text/form_table.h"
 
 #include "scene/statement_writer.h"
 #include "text/display_text.h"
@@ -100,10 +100,6 @@ const ExportForm* FindExportForm(std::string_view name) {
     for (const ExportForm& form : kForms)
         if (name == form.name) return &form;
     return nullptr;
-}
-
-std::string FormErrorText(const FormError& error) {
-    return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
 }
 
 }  // namespace kestrane

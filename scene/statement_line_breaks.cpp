@@ -1,10 +1,10 @@
-#include "ui/statement_line_breaks.h"
+#include "scene/statement_line_breaks.h"
+
+#include "base/characters.h"
 
 namespace kestrane {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a line may end right after text[k], which stands outside comments and strings.
 bool BreakAfter(std::string_view text, std::size_t k) {
@@ -61,7 +61,7 @@ LineBreaking WithLineBreaks(std::string_view text, std::size_t longest, std::siz
         // text, and nothing reads them.
         if (k >= contentEnd && in != In::String && (c == ' ' || c == '\t')) continue;
         const char next = k + 1 < text.size() ? text[k + 1] : '\0';
-        if (c == '\n' || c == '\r') {
+        if (IsLineEndByte(c)) {
             if (in == In::LineComment) in = In::Code;
             out += c;
             column = 0;

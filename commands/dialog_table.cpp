@@ -1,6 +1,9 @@
-#include "commands/command_table.h"
+#include "commands/dialog_table.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "engine/axis.h"
 #include "engine/composition.h"
@@ -57,7 +60,7 @@ bool Always(State& s) {
 
 constexpr const char* kAxisHeading = "Enter axial vector:";
 
-const CommandSpec kCommands[] = {
+constexpr CommandSpec kCommands[] = {
     {"Translate", "TranslateDialog", "Translate", "Enter distances:", nullptr, 203, 106, kXyzZeroFields,
      Button(112, 40), Button(112, 72), false, OkAction::Hide, Always<ApplyTranslate>},
     {"Scale", "ScaleDialog", "Scale", "Enter magnitudes:", nullptr, 203, 106, kXyzOneFields, Button(112, 40),
@@ -88,6 +91,18 @@ const CommandSpec kCommands[] = {
      OkAction::CloseColumn3,
      Always<ApplyMatrix>},
 };
+
+// Row k is the command Command(k): CommandOf indexes the table by it, and the protocol
+// takes a command's record kind from its row.
+constexpr bool RowIs(Command command, std::string_view button) {
+    return kCommands[static_cast<int>(command)].button == button;
+}
+static_assert(std::size(kCommands) == static_cast<std::size_t>(Command::Matrix) + 1);
+static_assert(RowIs(Command::Translate, "Translate") && RowIs(Command::Scale, "Scale") &&
+              RowIs(Command::Rotate, "Rotate") && RowIs(Command::ShearXY, "ShearXY") &&
+              RowIs(Command::ShearYZ, "ShearYZ") && RowIs(Command::ShearXZ, "ShearXZ") &&
+              RowIs(Command::AScale, "aScale") && RowIs(Command::ARotate, "aRotate") &&
+              RowIs(Command::Matrix, "Matrix"));
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The current matrix written the way other tools read a 4×4 matrix, and read back from
-// what those tools print. Most of them use column vectors (p' = M · p), so they want the
-// transpose of the row-vector matrix (p' = (x, y, z, 1) · M), each in its own element order.
+// The table of forms, one row a form: the current matrix written the way another tool
+// reads a 4×4 matrix, and read back from what that tool prints. Most of the tools use
+// column vectors (p' = M · p), so they want the transpose of the row-vector matrix
+// (p' = (x, y, z, 1) · M), each in its own element order.
 
 #include <span>
 #include <string>
@@ -13,10 +14,11 @@
 
 namespace kestrane {
 
-// A form's text read: the row-vector matrix, or the first error with its position.
+// A form's text read: the row-vector matrix, or the first error with its position
+// (ErrorText, base/text_error.h, writes it).
 struct FormReading {
     Matrix matrix = kIdentity;
-    std::optional<FormError> error;
+    std::optional<TextError> error;
 
     bool ok() const { return !error.has_value(); }
 };
@@ -52,8 +54,5 @@ AnyFormReading ReadAnyForm(std::string_view text);
 inline constexpr const char* kAnyFormRecognised =
     "the form from its wrapper (numpy.array(, <Matrix, multmatrix(, matrix3d(, a JSON object, ...); a bare "
     "list of numbers with commas is refused as ambiguous";
-
-// "LINE:COLUMN: message".
-std::string FormErrorText(const FormError& error);
 
 }  // namespace kestrane

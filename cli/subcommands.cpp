@@ -1,4 +1,4 @@
-#include "cli/command_table.h"
+#include "cli/subcommands.h"
 
 #include <climits>
 
@@ -9,7 +9,7 @@ namespace kestrane::cli {
 
 namespace {
 
-const CommandSpec kCommands[] = {
+const SubcommandSpec kSubcommands[] = {
     {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0,
      kStatements | kClock | kMatrixText, RunCompose},
     {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0,
@@ -29,10 +29,10 @@ const CommandSpec kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> CommandSpecs() { return kCommands; }
+std::span<const SubcommandSpec> Subcommands() { return kSubcommands; }
 
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& command : kCommands)
+const SubcommandSpec* FindSubcommand(std::string_view name) {
+    for (const SubcommandSpec& command : kSubcommands)
         if (name == command.name) return &command;
     return nullptr;
 }

@@ -1,0 +1,144 @@
+#include "scene/vocabulary.h"
+
+namespace kestrane::scene {
+
+namespace {
+
+// The first four take an expression.
+constexpr std::string_view kStatementWords[] = {"translate", "scale", "rotate", "matrix", "transform", "inverse"};
+constexpr std::size_t kTakingExpression = 4;
+
+constexpr const char* kLoops = "loops are not read: give the values they compute";
+constexpr const char* kConditionals = "conditionals are not read: keep the statements of the branch you mean";
+constexpr const char* kCases = "conditionals are not read: keep the statements of the case you mean";
+constexpr const char* kNotRead = "directives are not read";
+constexpr DirectiveWord kDirectives[] = {
+    {"declare", false, nullptr},
+    {"local", false, nullptr},
+    {"include", false, nullptr},
+    {"while", true, kLoops},
+    {"for", true, kLoops},
+    {"if", true, kConditionals},
+    {"ifdef", true, kConditionals},
+    {"ifndef", true, kConditionals},
+    {"else", false, kConditionals},
+    {"elseif", false, kConditionals},
+    {"switch", true, kCases},
+    {"case", false, kCases},
+    {"range", false, kCases},
+    {"break", false, kCases},
+    {"end", false, "ends a loop, a conditional or a macro, which are not read"},
+    {"macro", true, "definitions are not read: give the transformation the macro makes"},
+    {"undef", false, kNotRead},
+    {"version", false, kNotRead},
+    {"default", false, kNotRead},
+    {"debug", false, kNotRead},
+    {"warning", false, kNotRead},
+    {"error", false, kNotRead},
+    {"fopen", false, kNotRead},
+    {"fclose", false, kNotRead},
+    {"read", false, kNotRead},
+    {"write", false, kNotRead},
+    {"render", false, kNotRead},
+    {"statistics", false, kNotRead},
+};
+
+struct Construct {
+    std::string_view word;
+    const char* what;
+};
+constexpr Construct kConstructs[] = {
+    {"sphere", "objects"},
+    {"box", "objects"},
+    {"cylinder", "objects"},
+    {"cone", "objects"},
+    {"torus", "objects"},
+    {"plane", "objects"},
+    {"disc", "objects"},
+    {"polygon", "objects"},
+    {"triangle", "objects"},
+    {"smooth_triangle", "objects"},
+    {"mesh", "objects"},
+    {"mesh2", "objects"},
+    {"blob", "objects"},
+    {"lathe", "objects"},
+    {"sor", "objects"},
+    {"prism", "objects"},
+    {"text", "objects"},
+    {"height_field", "objects"},
+    {"isosurface", "objects"},
+    {"parametric", "objects"},
+    {"superellipsoid", "objects"},
+    {"sphere_sweep", "objects"},
+    {"bicubic_patch", "objects"},
+    {"julia_fractal", "objects"},
+    {"object", "objects"},
+    {"union", "objects"},
+    {"difference", "objects"},
+    {"intersection", "objects"},
+    {"merge", "objects"},
+    {"light_source", "light sources"},
+    {"camera", "cameras"},
+    {"texture", "textures"},
+    {"pigment", "pigments"},
+    {"finish", "finishes"},
+    {"normal", "normals"},
+    {"material", "materials"},
+    {"interior", "interiors"},
+    {"media", "media"},
+    {"background", "backgrounds"},
+    {"fog", "fogs"},
+    {"sky_sphere", "sky spheres"},
+    {"global_settings", "global settings"},
+};
+
+constexpr std::string_view kBuiltInIncludes[] = {"transforms.inc", "math.inc", "functions.inc"};
+
+}  // namespace
+
+bool IsStatementWord(std::string_view word) {
+    for (std::string_view w : kStatementWords)
+        if (w == word) return true;
+    return false;
+}
+
+bool TakesExpression(std::string_view word) {
+    for (std::size_t k = 0; k < kTakingExpression; ++k)
+        if (kStatementWords[k] == word) return true;
+    return false;
+}
+
+// The reader asks it of every word that stands in an expression: a single letter and a
+// word longer than any built-in's are told at once.
+std::optional<BuiltIn> FindBuiltIn(std::string_view word) {
+    if (word.size() == 1) {
+        if (word[0] >= 'x' && word[0] <= 'z') return static_cast<BuiltIn>(word[0] - 'x');  // X, Y, Z in order
+        return std::nullopt;
+    }
+    if (word.size() > 5) return std::nullopt;
+    if (word == "pi") return BuiltIn::Pi;
+    if (word == "clock") return BuiltIn::Clock;
+    if (word == "true" || word == "yes" || word == "on") return BuiltIn::True;
+    if (word == "false" || word == "no" || word == "off") return BuiltIn::False;
+    return std::nullopt;
+}
+
+const DirectiveWord* FindDirective(std::string_view name) {
+    for (const DirectiveWord& d : kDirectives)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+const char* ConstructOf(std::string_view word) {
+    for (const Construct& c : kConstructs)
+        if (c.word == word) return c.what;
+    return nullptr;
+}
+
+bool IsBuiltInInclude(std::string_view file) {
+    for (std::string_view builtIn : kBuiltInIncludes)
+        if (file == builtIn) return true;
+    return false;
+}
+
+}  // namespace kestrane::scene
