@@ -166,9 +166,11 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     // A scale between two rotations where neither order with one writes the linear part,
     // or where its angles may be rounder than theirs: a rotation that is a quarter turn
     // of axes after a scale, rotate <90, 0, 90>, is also a scale after some other rotation.
+    // Not for factors all of one size, where it would only split one rotation in two.
+    const auto size = [&](int k) { return std::fabs(n[k].value); };
     if (!scaleRotate && !rotateScale) {
         offer(fit.Best(Order::RotateScaleRotate));
-    } else {
+    } else if (!(scaleRotate && size(0) == size(1) && size(1) == size(2))) {
         int look = scene::LinearFit::kAnyLook;
         if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
         if (rotateScale) look = std::min(look, scene::LinearFit::RoundLook(*rotateScale));
