@@ -99,6 +99,12 @@ std::int64_t Ceil(double q) {
 }
 std::int64_t Nearest(double q) { return static_cast<std::int64_t>(q < 0 ? q - 0.5 : q + 0.5); }
 
+// A quotient held within ±10^18, beyond any digits a Decimal holds, for the whole parts above.
+double Held(double q) {
+    constexpr double kFar = 1e18;
+    return q < -kFar ? -kFar : q > kFar ? kFar : q;
+}
+
 // The text of digits · 10^exponent in exponent form, which any number has, written at
 // `out`; its end.
 char* WriteScientific(char* out, std::int64_t digits, int exponent) {
@@ -239,17 +245,55 @@ Decimal ExactDecimal(double x) {
     return d;
 }
 
+namespace {
+
+// The multiple of 10^e within [low, high] nearest x, on x's side of zero, with quotients
+// of any size held to ±10^18; false when there is none.
+bool NearestMultiple(double x, double low, double high, int e, Decimal& d) {
+    std::int64_t lowest = Ceil(Held(Scaled(low, -e))), highest = Floor(Held(Scaled(high, -e)));
+    if (x > 0) lowest = std::max<std::int64_t>(lowest, 1);
+    if (x < 0) highest = std::min<std::int64_t>(highest, -1);
+    if (lowest > highest) return false;
+    const std::int64_t n = std::min(std::max(Nearest(Held(Scaled(x, -e))), lowest), highest);
+    for (const std::int64_t choice : {n, n - 1, n + 1})
+        if (choice >= lowest && choice <= highest && choice != 0 && Normalized(choice, e, d) && low <= d.value &&
+            d.value <= high)
+            return true;
+    return false;
+}
+
+// Bounds that reach past x's own decade hold numbers of as few digits as d at each finer
+// power down to that of x's own digits: 0.5 is nearer 0.5 than 10 is, in [0.1, 10.5].
+Decimal NearestOfAsFewDigits(double x, double low, double high, const Decimal& d) {
+    const int count = SignificantDigits(d);
+    Decimal best = d;
+    for (int e = d.exponent - 1; e >= FloorLog10(std::fabs(x)) - count + 1; --e) {
+        Decimal c;
+        if (!NearestMultiple(x, low, high, e, c)) continue;
+        const int digits = SignificantDigits(c);
+        if (digits < SignificantDigits(best) ||
+            (digits == SignificantDigits(best) && std::fabs(c.value - x) < std::fabs(best.value - x)))
+            best = c;
+    }
+    return best;
+}
+
+}  // namespace
+
 Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
     if (zero && low <= 0 && high >= 0) return {};
     if (x == 0) return {};
-    // On x's side of zero.
+    // Bounds beyond the doubles as far as the largest, on x's side of zero.
+    constexpr double kMost = std::numeric_limits<double>::max();
+    if (low < -kMost) low = -kMost;
+    if (high > kMost) high = kMost;
     constexpr double kLeast = std::numeric_limits<double>::denorm_min();
     if (x > 0 && low < kLeast) low = kLeast;
     if (x < 0 && high > -kLeast) high = -kLeast;
     double width = high - low;
     if (!(width > 0)) return ExactDecimal(x);
-    if (width > std::numeric_limits<double>::max()) width = std::numeric_limits<double>::max();
+    if (width > kMost) width = kMost;
 
     // The coarsest power 10^e with a whole multiple within the bounds: at 10^e ≤ width
     // there always is one, and one at 10^e is one at every finer power. A round number's
@@ -257,7 +301,8 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     const int finest = FloorLog10(width);
     const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
     if (Scaled(std::fabs(x), -finest) >= 1e17) return ExactDecimal(x);  // nothing shorter lies within
-    // The whole multiples of 10^e within the bounds, on x's side of zero.
+    // The whole multiples of 10^e within the bounds, on x's side of zero: from the width's
+    // own power up, their quotients stay below 10^18.
     const auto multiples = [&](int e, std::int64_t& lowest, std::int64_t& highest) {
         lowest = Ceil(Scaled(low, -e)), highest = Floor(Scaled(high, -e));
         if (x > 0) lowest = std::max<std::int64_t>(lowest, 1);
@@ -273,18 +318,23 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
             e = k;
             break;
         }
+    Decimal d;
     if (e < finest) {
         e = finest;
         while (e + 1 <= coarsest - kRoundLevels && holds(e + 1)) ++e;
         // Rounding in the quotients may leave no multiple at the width's own power.
-        for (int finer = 0; finer < 2 && !holds(e); ++finer) --e;
+        if (!holds(e)) {
+            for (int finer = 1; finer <= 2; ++finer)
+                if (NearestMultiple(x, low, high, e - finer, d)) return d;
+            return ExactDecimal(x);
+        }
     }
-    if (!holds(e)) return ExactDecimal(x);
     const std::int64_t n = std::min(std::max(Nearest(Scaled(x, -e)), lowest), highest);
     for (const std::int64_t choice : {n, n - 1, n + 1}) {
-        Decimal d;
         if (choice < lowest || choice > highest || choice == 0 || !Normalized(choice, e, d)) continue;
-        if (low <= d.value && d.value <= high) return d;
+        if (!(low <= d.value && d.value <= high)) continue;
+        if (std::fabs(x) < Power(d.exponent + SignificantDigits(d) - 1)) return NearestOfAsFewDigits(x, low, high, d);
+        return d;
     }
     return ExactDecimal(x);
 }
@@ -292,6 +342,9 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
 int DigitsWithin(double x, double low, double high, int most) {
     if (!(low <= x && x <= high) || !std::isfinite(x)) return most + 1;
     if (low <= 0 && high >= 0) return 1;  // 0
+    constexpr double kMost = std::numeric_limits<double>::max();
+    if (low < -kMost) low = -kMost;
+    if (high > kMost) high = kMost;
     const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
     for (int k = coarsest; k >= coarsest - most; --k) {
         const std::int64_t lowest = Ceil(Scaled(low, -k)), highest = Floor(Scaled(high, -k));

@@ -34,6 +34,8 @@ std::string Compact(double x) {
     return text.substr(0, e) + (negative ? "e-" : "e") + text.substr(first);
 }
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 struct Within {
     double x, low, high;
     bool zero;
@@ -59,6 +61,15 @@ TEST(FewestDigitsWithin, TakesTheRoundestNumberInTheBounds) {
         {123456, 123455.5, 123456.5, false, "123456"},
         {0.000123, 0.0001229, 0.0001231, false, "0.000123"},
         {0.0000123, 0.00001229, 0.00001231, false, "1.23e-5"},
+        // Bounds past x's own decade: the nearest of the fewest digits, not the largest.
+        {0.5, 0.1, 10.5, false, "0.5"},
+        {3.7, 1e-300, 1e300, false, "4"},
+        {-0.0072, -5, -1e-9, false, "-0.007"},
+        // Bounds beyond the doubles.
+        {2.4, -kInfinity, kInfinity, false, "2"},
+        {2.4, -kInfinity, kInfinity, true, "0"},
+        {1.7e308, 1e308, kInfinity, false, "1e308"},
+        {-1.7e308, -kInfinity, -1e308, false, "-1e308"},
         // No room: the number's own digits.
         {third, third, third, false, "0.30000000000000004"},
         {1.0 / 3, 1.0 / 3, 1.0 / 3, true, "0.3333333333333333"},

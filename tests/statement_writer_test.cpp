@@ -308,6 +308,14 @@ TEST(StatementText, TakesTheToleranceItIsGiven) {
         EXPECT_EQ(text, c.text) << c.statements;
         ExpectReadsBack(text, a, t, c.statements);
     }
+    // Bounds far beyond the elements themselves, up to the largest doubles: the search's
+    // room for each number is then wider than any double.
+    for (const char* statements : {"matrix <1252, 0, 0.3486, 0, 1.5, 0, -5.1089, 0, 3.98, 1e300, 0, 1000>",
+                                   "scale <0.5, 2, 1e-3> rotate <10, 20, 30> translate <1e300, -1e300, 1>"}) {
+        const Matrix a = Composed(statements);
+        for (const double bound : {1e297, 1e308})
+            ExpectReadsBack(StatementText(a, UniformTolerance(bound)), a, UniformTolerance(bound), statements);
+    }
     // The dialog's quarter turn is not the reader's: at a bound of 0 it takes its own digits.
     const Matrix dialog = Made({{Command::Rotate, {{2, "90"}}}});
     EXPECT_EQ(StatementText(dialog, UniformTolerance(0)), "rotate <0, 0, 89.99999999999991>");
