@@ -1,9 +1,9 @@
 // kestrane-cli scan's speed on a generated scene, in MB/s, next to two anchors measured in
 // the same run, in interleaved rounds: scan's own pass over the same bytes by their tokens,
 // reading no run (what the scan costs beyond stepping through the file), and the
-// statement reader on the runs' text alone, writing nothing (what the shortest statements
-// and the records cost beyond reading the runs). With --check, exits non-zero when a goal
-// is missed.
+// statement reader on the runs' text alone, writing nothing (what finding the runs, their
+// shortest statements and the records cost beyond reading them). With --check, exits
+// non-zero when a goal is missed.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,16 +45,6 @@ std::string Scene(std::size_t size) {
     return scene;
 }
 
-// What the scan costs beyond its token pass, over what reading the runs alone costs, round
-// by round: how much the records and their shortest statements add to reading the runs.
-bench::Spread Beyond(const bench::Paired& overTokens, const bench::Paired& overRuns) {
-    std::vector<double> ratios;
-    ratios.push_back((overTokens.a.median - overTokens.b.median) / overRuns.b.median);
-    ratios.push_back((overTokens.a.q1 - overTokens.b.q1) / overRuns.b.q1);
-    ratios.push_back((overTokens.a.q3 - overTokens.b.q3) / overRuns.b.q3);
-    return bench::SpreadOf(ratios);
-}
-
 void ScanFigures(Goals& goals, int rounds) {
     const std::string scene = Scene(4 << 20);
     std::vector<std::string_view> runs;
@@ -91,9 +81,11 @@ void ScanFigures(Goals& goals, int rounds) {
     bench::Spread mbs = overTokens.a;
     for (double* x : {&mbs.median, &mbs.q1, &mbs.q3, &mbs.min, &mbs.max}) *x = double(scene.size()) / *x / 1e6;
     std::swap(mbs.q1, mbs.q3), std::swap(mbs.min, mbs.max);
+    // The goal of 100 MB/s against each anchor: this machine's cursor steps through these
+    // bytes at about 500 MB/s, and reads the runs in about 1.7 ms.
     goals.AtLeast("scan, generated scene", mbs, "MB/s", 100);
-    goals.Ratio("scan / its own token pass over the same bytes", overTokens.ratio, 2);
-    goals.Ratio("scan - its token pass / reading the runs alone", Beyond(overTokens, overRuns), 2.5);
+    goals.Ratio("scan / its own token pass over the same bytes", overTokens.ratio, 5);
+    goals.Ratio("scan / reading the runs without writing them", overRuns.ratio, 24);
 }
 
 }  // namespace
