@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,9 +189,7 @@ void ExplainFigures(Goals& goals, int rounds) {
 }  // namespace kestrane
 
 int main(int argc, char** argv) {
-    int rounds = 15;
-    for (int k = 1; k + 1 < argc; ++k)
-        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    const int rounds = kestrane::bench::RoundsRequested(argc, argv, 15);
     kestrane::bench::Goals goals;
     std::printf("explain, median of one explanation over %d interleaved rounds [quartiles] extremes\n", rounds);
     kestrane::ExplainFigures(goals, rounds);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,13 @@ inline bool CheckRequested(int argc, char** argv) {
     for (int k = 1; k < argc; ++k)
         if (std::string(argv[k]) == "--check") return true;
     return false;
+}
+
+// "--rounds N" among the arguments, or `rounds` without it.
+inline int RoundsRequested(int argc, char** argv, int rounds) {
+    for (int k = 1; k + 1 < argc; ++k)
+        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    return rounds;
 }
 
 inline int Finish(const Goals& goals, bool check) {

@@ -5,7 +5,6 @@
 // shortest statements and the records cost beyond reading them). With --check, exits
 // non-zero when a goal is missed.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,9 +91,7 @@ void ScanFigures(Goals& goals, int rounds) {
 }  // namespace kestrane
 
 int main(int argc, char** argv) {
-    int rounds = 31;
-    for (int k = 1; k + 1 < argc; ++k)
-        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    const int rounds = kestrane::bench::RoundsRequested(argc, argv, 31);
     kestrane::bench::Goals goals;
     std::printf("scan, median of %d interleaved rounds [quartiles] extremes\n", rounds);
     kestrane::ScanFigures(goals, rounds);
