@@ -968,6 +968,10 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
         w = BestVariant(order, numbers, false);
     }
     if (!w) return false;
+    // A scale by 0 does not read, however near the bound lets it come: a factor of 0 where
+    // rows or columns far from orthogonal passed as such within a bound larger than them.
+    for (int k = 0; k < CountOf(order); ++k)
+        if (IsScale(order, k) && w->number[k].digits == 0) return false;
     const Weight mine = WeightOf(*w);
     if (!best || Lighter(mine, weight)) best = w, weight = mine;
     return true;

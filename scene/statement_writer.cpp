@@ -139,6 +139,14 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
                                                 ElementDecimal(m[3][1], t.bound[3][1]),
                                                 ElementDecimal(m[3][2], t.bound[3][2])};
     const bool moves = !(Uniform(translation) && translation[0] == Decimal{});
+    // A linear part within its bound of the identity needs no statement.
+    Matrix still = m;
+    for (int j = 0; j < 3; ++j) still[3][j] = 0;
+    if (ReadsBackWithin(kIdentity, still, t)) {
+        std::string text = "translate ";
+        AppendVector(text, translation);
+        return text;
+    }
     Linear3 bound;
     for (int i = 0; i < 3; ++i) bound[i] = t.bound[i];
     scene::LinearFit fit(LinearPart(m), bound);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -298,6 +299,16 @@ TEST(StatementText, TakesTheToleranceItIsGiven) {
         {"rotate <0, 0, 30.0004>", [](const Matrix&) { return UniformTolerance(1e-6); }, "rotate <0, 0, 30.0004>"},
         {"translate <1.2345, 0, 0>", [](const Matrix&) { return UniformTolerance(0.01); }, "translate <1.23, 0, 0>"},
         {"scale 1.001", [](const Matrix&) { return UniformTolerance(0.01); }, "// identity: no transformation"},
+        // A linear part within the bound of the identity needs no statement.
+        {"scale 1.001 translate 5", [](const Matrix&) { return UniformTolerance(0.01); }, "translate 5"},
+        // Bounds far beyond the elements themselves: the search's room for each number is
+        // wider than any double, and rows far from orthogonal pass as such.
+        {"matrix <1252, 0, 0.3486, 0, 1.5, 0, -5.1089, 0, 3.98, 1e300, 0, 1000>",
+         [](const Matrix&) { return UniformTolerance(1e297); }, "translate <1e300, 0, 0>"},
+        {"matrix <6677, 30, 486, 77, 30, 486, 9e98, 3, 1, 1e300, 0, 3.91>",
+         [](const Matrix&) { return UniformTolerance(1e297); }, "translate <1e300, 0, 0>"},
+        {"scale <0.5, 2, 1e-3> rotate <10, 20, 30> translate <1e300, -1e300, 1>",
+         [](const Matrix&) { return UniformTolerance(1e308); }, "// identity: no transformation"},
         // A row of zeros has a row share of 0: it stays zeros.
         {"matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>", RowTolerance, "matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>"},
     };
@@ -307,14 +318,6 @@ TEST(StatementText, TakesTheToleranceItIsGiven) {
         const std::string text = StatementText(a, t);
         EXPECT_EQ(text, c.text) << c.statements;
         ExpectReadsBack(text, a, t, c.statements);
-    }
-    // Bounds far beyond the elements themselves, up to the largest doubles: the search's
-    // room for each number is then wider than any double.
-    for (const char* statements : {"matrix <1252, 0, 0.3486, 0, 1.5, 0, -5.1089, 0, 3.98, 1e300, 0, 1000>",
-                                   "scale <0.5, 2, 1e-3> rotate <10, 20, 30> translate <1e300, -1e300, 1>"}) {
-        const Matrix a = Composed(statements);
-        for (const double bound : {1e297, 1e308})
-            ExpectReadsBack(StatementText(a, UniformTolerance(bound)), a, UniformTolerance(bound), statements);
     }
     // The dialog's quarter turn is not the reader's: at a bound of 0 it takes its own digits.
     const Matrix dialog = Made({{Command::Rotate, {{2, "90"}}}});
@@ -478,6 +481,26 @@ TEST(StatementText, APowerOfTwoScaleKeepsTheAngles) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(scaled[k], angles[k]) << what << ": " << text;
             ExpectReadsBack(text, s, RowTolerance(s), what);
         }
+    }
+}
+
+// Rows far from orthogonal pass as a scale and a rotation within a bound larger than they
+// are, and their factors may then round to 0: a scale by 0 does not read, so no order
+// writes one.
+TEST(LinearFit, WritesNoScaleOfZero) {
+    const Linear3 l = {{{6677, 30, 486}, {77, 30, 486}, {9.000000000000005e98, 3, 1}}};
+    Linear3 bound;
+    for (auto& row : bound) row = {1e297, 1e297, 1e297};
+    scene::LinearFit fit(l, bound);
+    for (const scene::Order order :
+         {scene::Order::ScaleRotate, scene::Order::RotateScale, scene::Order::RotateScaleRotate}) {
+        const std::optional<scene::Writing> w = fit.Best(order);
+        if (!w) continue;
+        const std::string text = scene::WordsOf(*w);
+        const StatementReading back = ReadStatements(text);
+        ASSERT_TRUE(back.ok()) << text;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_LE(std::fabs(back.step[i][j] - l[i][j]), 1e297) << text;
     }
 }
 
