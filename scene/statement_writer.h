@@ -39,7 +39,8 @@ bool ReadsBackWithin(const Matrix& read, const Matrix& m, const ElementTolerance
 //   scale S rotate R            a linear part whose rows are orthogonal
 //   rotate R scale S            one whose columns are
 //   rotate R1 scale S rotate R2 any other of full rank, by its singular values, and one
-//                               that may be rounder so (a quarter turn of the axes)
+//                               that may be rounder so (a quarter turn of the axes) unless
+//                               its factors are all of one size
 //   matrix < … >                a singular one, or wherever it is lighter (a shear)
 // leaving out the parts that do nothing; the identity gives a comment saying so. Between
 // equally light texts, the earlier in that list. So scale 2 rotate <0, 0, 90> translate
