@@ -44,8 +44,10 @@ constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a form
 // NAME is optional: the next argument when it names axes, or written --axes=NAME.
 constexpr OptionRow kAxesOption{"--axes", kAxes, 0, nullptr};
 constexpr std::string_view kAxesAttached = "--axes=";
-constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption,  &kPointsFileOption,
-                                         &kListOption, &kExactOption, &kFormatOption, &kAxesOption};
+constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
+constexpr const OptionRow* kOptions[] = {&kFileOption,   &kClockOption,  &kPointOption, &kPointsFileOption,
+                                         &kListOption,   &kExactOption,  &kFormatOption, &kAxesOption,
+                                         &kToleranceOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -163,6 +165,13 @@ Request ReadArguments(std::span<const std::string_view> args) {
             invocation.list = true;
         } else if (option == &kExactOption) {
             invocation.exact = true;
+        } else if (option == &kToleranceOption) {
+            if (invocation.tolerance) return UsageError(command, GivenTwice(*option));
+            const std::optional<double> value = ReadCoordinate(values[0]);
+            if (!value) return UsageError(command, NotANumber(values[0]));
+            if (*value < 0)
+                return UsageError(command, "--tolerance takes no negative bound, but got " + QuotedVisible(values[0]));
+            invocation.tolerance = *value;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")

@@ -121,7 +121,10 @@ void RunCompose(const Invocation& invocation, Outcome& outcome) {
 }
 
 void RunExplain(const Invocation& invocation, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, outcome)) Print(StatementText(*m), outcome);
+    const auto m = ComposedMatrix(invocation, outcome);
+    if (!m) return;
+    Print(invocation.tolerance ? StatementText(*m, UniformTolerance(*invocation.tolerance)) : StatementText(*m),
+          outcome);
 }
 
 void RunInvert(const Invocation& invocation, Outcome& outcome) {

@@ -32,6 +32,9 @@ constexpr const char* kOptions =
     "                       tab-separated line a run (tsv)\n"
     "  --axes [NAME]        with export and import: convert between the scene's axes and\n"
     "                       the form's tool's, or NAME's (also --axes=NAME); see Axes\n"
+    "  --tolerance T        with explain: statements whose matrix is within T of each of\n"
+    "                       the twelve elements (without it, within 1e-11 of the largest\n"
+    "                       element of each element's row)\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";

@@ -1285,5 +1285,33 @@ TEST_F(GermanLocale, ChangesNoOutput) {
     EXPECT_EQ(RunCli({"apply", "x", "--point", "1,5", "0", "0"}, "", Environment()).status, 2);
 }
 
+// explain --tolerance T: statements whose matrix is within T of each element.
+INSTANTIATE_TEST_SUITE_P(
+    ExplainWithin, Prints,
+    ::testing::Values(
+        TextCase{{"explain", "--tolerance", "1e-3", "rotate <0, 0, 30.0004>"}, "", "rotate <0, 0, 30>\n"},
+        TextCase{{"explain", "--tolerance", "1e-6", "rotate <0, 0, 30.0004>"}, "", "rotate <0, 0, 30.0004>\n"},
+        TextCase{{"explain", "--tolerance", "0.000001",
+                  "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, 45>\n"},
+        TextCase{{"explain", "translate <1.2345, 0, 0>", "--tolerance", "0.01"}, "", "translate <1.23, 0, 0>\n"},
+        // 0: only statements with the reader's own bits
+        TextCase{{"explain", "--tolerance", "0", "scale <1, 2, 3> rotate <30, 40, 50>"},
+                 "",
+                 "scale <1, 2, 3> rotate <30, 40, 50>\n"},
+        TextCase{{"explain", "--tolerance", "1", "scale 1.5"}, "", "// identity: no transformation\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplainWithin, UsageErrors,
+    ::testing::Values(
+        UsageCase{{"explain", "--tolerance"}, "kestrane-cli: --tolerance needs a number T"},
+        UsageCase{{"explain", "--tolerance", "-1e-6", "x"},
+                  "kestrane-cli: --tolerance takes no negative bound, but got '-1e-6'"},
+        UsageCase{{"explain", "--tolerance", "nan", "x"}, "kestrane-cli: 'nan' is not a finite number"},
+        UsageCase{{"explain", "--tolerance", "1e999", "x"}, "kestrane-cli: '1e999' is not a finite number"},
+        UsageCase{{"explain", "--tolerance", "1", "--tolerance", "2", "x"}, "kestrane-cli: --tolerance is given twice"},
+        UsageCase{{"compose", "--tolerance", "1", "x"}, "kestrane-cli: unknown option '--tolerance' for compose"}));
+
 }  // namespace
 }  // namespace kestrane
