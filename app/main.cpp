@@ -11,6 +11,7 @@
 
 #include "app/qt_options.h"
 #include "base/hidden_characters.h"
+#include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/lazy_icon.h"
 #include "ui/window_memory.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     if (argc > 1)
         if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
     qtMessageHandler = qInstallMessageHandler(StartUpMessage);
-    QApplication app(argc, argv);
+    kestrane::Application app(argc, argv);
     qInstallMessageHandler(qtMessageHandler);
     // X11's WM_CLASS class, which the launcher's StartupWMClass names, whatever the
     // program file is called.
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("kestrane.org"));
     kestrane::Form1 window;
-    kestrane::RememberBetweenRuns(window, new QSettings);
+    if (QSettings* settings = kestrane::WindowSettings()) kestrane::RememberBetweenRuns(window, settings);
     kestrane::SetIconAfterFirstFrame(&window);
     window.show();
     return app.exec();

@@ -44,12 +44,13 @@ constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a form
 // NAME is optional: the next argument when it names axes, or written --axes=NAME.
 constexpr OptionRow kAxesOption{"--axes", kAxes, 0, nullptr};
 constexpr std::string_view kAxesAttached = "--axes=";
+constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
 constexpr OptionRow kEachOption{"--each", kEach, 0, nullptr};
 constexpr OptionRow kEachLineOption{"--each=line", kEach, 0, nullptr};
 constexpr OptionRow kEachBlockOption{"--each=block", kEach, 0, nullptr};
-constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption,    &kPointOption,    &kPointsFileOption,
-                                         &kListOption, &kExactOption,    &kFormatOption,   &kAxesOption,
-                                         &kEachOption, &kEachLineOption, &kEachBlockOption};
+constexpr const OptionRow* kOptions[] = {&kFileOption,      &kClockOption, &kPointOption,    &kPointsFileOption,
+                                         &kListOption,      &kExactOption, &kFormatOption,   &kAxesOption,
+                                         &kToleranceOption, &kEachOption,  &kEachLineOption, &kEachBlockOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -168,6 +169,13 @@ Request ReadArguments(std::span<const std::string_view> args) {
             invocation.list = true;
         } else if (option == &kExactOption) {
             invocation.exact = true;
+        } else if (option == &kToleranceOption) {
+            if (invocation.tolerance) return UsageError(command, GivenTwice(*option));
+            const std::optional<double> value = ReadCoordinate(values[0]);
+            if (!value) return UsageError(command, NotANumber(values[0]));
+            if (*value < 0)
+                return UsageError(command, "--tolerance takes no negative bound, but got " + QuotedVisible(values[0]));
+            invocation.tolerance = *value;
         } else if (option == &kEachOption || option == &kEachLineOption || option == &kEachBlockOption) {
             if (invocation.each != EachText::Whole) return UsageError(command, "--each is given twice");
             invocation.each = option == &kEachBlockOption ? EachText::Block : EachText::Line;

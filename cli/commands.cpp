@@ -120,7 +120,10 @@ void ComposeText(const Invocation& invocation, std::string_view text, TextOutcom
 }
 
 void ExplainText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
-    if (const auto m = ComposedMatrix(invocation, text, result)) result.out = StatementText(*m) + "\n";
+    const auto m = ComposedMatrix(invocation, text, result);
+    if (!m) return;
+    result.out =
+        (invocation.tolerance ? StatementText(*m, UniformTolerance(*invocation.tolerance)) : StatementText(*m)) + "\n";
 }
 
 void InvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "base/hidden_characters.h"
 
@@ -56,9 +55,8 @@ bool InputFile::Open(std::string_view name, std::string& error) {
 }
 
 bool InputFile::ReadMore(std::string& text, std::string& error) {
+    const std::size_t allowed = kInputLimit - total_;
     const std::size_t start = text.size();
-    // A stream is limited by its reader, which keeps the text short.
-    const std::size_t allowed = streamed_ ? std::numeric_limits<std::size_t>::max() - start : kInputLimit - total_;
     // Spare room in `text` is filled in place (a regular file's whole size is reserved
     // ahead). Otherwise the bytes land here first, so that `text` grows only for bytes that
     // came, and at the limit one more byte is looked for without growing it at all.

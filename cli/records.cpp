@@ -24,7 +24,6 @@ bool RecordReader::Open(const StatementsSource& source, EachText each, std::stri
     }
     fromFile_ = true;
     if (!file_.Open(source.text, error)) return false;
-    file_.ReadAsAStream();
     label_ = file_.Label();
     return true;
 }
@@ -50,12 +49,14 @@ bool RecordReader::NextLine(std::string_view& line, bool& ended, std::string& er
             buffer_.erase(0, at_);
             scanned_ = searched - at_;
             at_ = 0;
-            if (buffer_.size() > kInputLimit) {
-                error = Place(line_ + 1) + " " + TooLong("line");
+            // Only the line being read counts toward the input limit: the input may be of
+            // any length.
+            file_.Holding(buffer_.size());
+            const std::size_t before = buffer_.size();
+            if (!file_.ReadMore(buffer_, error)) {
+                if (buffer_.size() >= kInputLimit) error = Place(line_ + 1) + " " + TooLong("line");
                 return false;
             }
-            const std::size_t before = buffer_.size();
-            if (!file_.ReadMore(buffer_, error)) return false;
             atEnd_ = buffer_.size() == before;
             continue;
         }

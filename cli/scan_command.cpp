@@ -42,11 +42,12 @@ std::string ScanRecordText(std::string_view file, const ScanRecord& record, bool
     const std::string line = std::to_string(record.line), column = std::to_string(record.column);
     const std::string matrix = !record.ok() ? "" : exact ? ExactMatrixText(*record.matrix) : MatrixText(*record.matrix);
     const std::string last = record.ok() ? record.statements : ErrorText(*record.error);
+    // The file's name as the error messages show it: nothing in it reaches a terminal raw.
+    const std::string name = VisibleText(file);
     if (tsv)
-        return TsvField(file) + "\t" + line + "\t" + column + "\t" + (record.ok() ? matrix : "-") + "\t" +
+        return TsvField(name) + "\t" + line + "\t" + column + "\t" + (record.ok() ? matrix : "-") + "\t" +
                TsvField(last) + "\n";
-    return std::string(file) + ":" + line + ":" + column + "\n" + (record.ok() ? matrix : "does not read") + "\n" +
-           last + "\n";
+    return name + ":" + line + ":" + column + "\n" + (record.ok() ? matrix : "does not read") + "\n" + last + "\n";
 }
 
 void RunScan(const Invocation& invocation, Outcome& outcome) {

@@ -32,6 +32,7 @@ struct Invocation {
     double clock = 0;                            // --clock
     bool list = false;                           // --list
     bool exact = false;                          // --exact
+    std::optional<double> tolerance;             // --tolerance: explain's bound on each element
     std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
     bool axes = false;                           // --axes: convert between the tool's axes and the scene's
     const AxesConvention* axesNamed = nullptr;   // --axes NAME: those axes rather than the form's own
@@ -48,7 +49,8 @@ enum Takes : unsigned {
     kList = 1u << 4,        // --list
     kFormat = 1u << 5,      // --format text|tsv
     kAxes = 1u << 6,        // --axes [NAME]
-    kEach = 1u << 7,        // --each and --each=block: many texts, one output line each
+    kTolerance = 1u << 7,   // --tolerance T: it writes statements within T of each element
+    kEach = 1u << 8,        // --each and --each=block: many texts, one output line each
 };
 
 struct SubcommandSpec {

@@ -20,6 +20,7 @@ std::optional<std::string> NearMissHint(std::string_view text, bool taken) {
 }
 
 std::optional<std::string> PasteHint(std::string_view text) {
+    if (text.size() > kLargestClipboardText) return kTooLargeHint;
     if (text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) return std::nullopt;
     if (auto nearMiss = NearMissHint(text)) return nearMiss;
     if (ReadStatements(text).ok())

@@ -329,4 +329,11 @@ void ScanScene(std::string_view file, const ReadOptions& options, const ScanSink
     Scanner(file, options, sink).Run();
 }
 
+std::size_t ScanTokens(std::string_view file) {
+    ScanCursor cursor(file);
+    std::size_t count = 0;
+    while (cursor.Next().kind != ScanKind::End) ++count;
+    return count;
+}
+
 }  // namespace kestrane

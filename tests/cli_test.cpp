@@ -24,6 +24,7 @@
 #include "engine/invert.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
+#include "skip_reason.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
 #include "text/matrix_text.h"
@@ -162,21 +163,6 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, input, env, inputPath, outputPath);
 }
-
-// The reason a test skips, for ./dev test's summary (skip-reasons/SUITE.NAME.txt), then
-// the skip itself.
-std::string NoteSkip(const std::string& reason) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::create_directories(KESTRANE_SKIP_REASONS);
-    const std::string path =
-        std::string(KESTRANE_SKIP_REASONS) + "/" + info->test_suite_name() + "." + info->name() + ".txt";
-    if (std::FILE* file = std::fopen(path.c_str(), "w")) {
-        std::fputs((reason + "\n").c_str(), file);
-        std::fclose(file);
-    }
-    return reason;
-}
-#define KESTRANE_SKIP(reason) GTEST_SKIP() << NoteSkip(reason)
 
 // The matrix the window composes from the statements onto the identity.
 Matrix Composed(std::string_view text) { return ComposeOntoIdentity(ReadStatements(text).step); }
@@ -923,27 +909,34 @@ TEST_F(InputFiles, HoldAtMost256MiB) {
     EXPECT_EQ(endless.status, 1);
     EXPECT_EQ(endless.out, "");
     EXPECT_EQ(endless.err, "kestrane-cli: standard input" + tooLarge);
+    // A points file is read a line at a time: the limit is on a line.
     const Result points = RunCli({"apply", "translate x", "--points", "-"}, "", {}, "/dev/zero");
     EXPECT_EQ(points.status, 1);
-    EXPECT_EQ(points.err, "kestrane-cli: standard input" + tooLarge);
+    EXPECT_EQ(points.err,
+              "kestrane-cli: standard input:1: a line longer than 256 MiB, the most a line of points may hold\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+// A points file longer than an input read whole may hold streams through all the same
+// (10^7 points stopped at the limit after 9.5 million images).
+TEST_F(InputFiles, APointsFilePast256MiBStreamsThrough) {
+    const std::string path = Path("points.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string comment = "#" + std::string((1 << 20) - 2, 'x') + "\n";  // 1 MiB a line
+    for (int k = 0; k < 257; ++k) std::fwrite(comment.data(), 1, comment.size(), file);
+    std::fputs("1 2 3\n", file);
+    std::fclose(file);
+    const Result r = RunCli({"apply", "scale 2", "--points", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 4 6\n");
+    EXPECT_EQ(r.err, "");
+}
 
 // Under a memory limit smaller than what the input needs, the tool says so and fails; it
 // does not abort on an uncaught allocation failure (status 134).
 TEST(Memory, RunningOutIsAFailureNotAnAbort) {
-    if (kAddressSanitizer) KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
+    if (testing::kAddressSanitizer)
+        KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
     const Result r =
         RunProgram({"/bin/sh", "-c", "ulimit -v 98304 && exec \"$0\" compose", KESTRANE_CLI}, "", {}, "/dev/zero");
     EXPECT_EQ(r.status, 1);
@@ -1107,6 +1100,9 @@ INSTANTIATE_TEST_SUITE_P(
         // within 1e-9 of the row: residues beside 1, a translation's small part, a third
         NoteCase{{"compose", "rotate <0, 90, 0>"}, "matrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "translate <1e-13, 5, 0>"}, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0>\n", ""},
+        // written -0, within 1e-9 of its row's 1: no note, as the help says
+        NoteCase{
+            {"compose", "matrix <1,0,0,-1e-13,1,0,0,0,1,0,0,0>"}, "matrix < 1, 0, 0,-0, 1, 0, 0, 0, 1, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "scale 1e-3"}, "matrix < 0.001, 0, 0, 0, 0.001, 0, 0, 0, 0.001, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "scale 1e20"}, "matrix < 1e+20, 0, 0, 0, 1e+20, 0, 0, 0, 1e+20, 0, 0, 0>\n", ""},
         NoteCase{
@@ -1424,7 +1420,10 @@ TEST(Help, NamesTheInputsTheirLimitAndExact) {
     const Result r = RunCli({"--help"});
     for (const char* part :
          {"  --file FILE ", "  --clock T ", "  --exact ", "  --points FILE ",
-          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0"})
+          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0",
+          // the rounding note as it behaves (CopyTextNotes)
+          "When the cut moves an element by more than 1e-9 of its row's largest element, a\n",
+          "so -1e-13 beside a 1 is written -0 without a note."})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
@@ -1475,6 +1474,34 @@ TEST_F(GermanLocale, ChangesNoOutput) {
     // A comma is no decimal point on the command line either.
     EXPECT_EQ(RunCli({"apply", "x", "--point", "1,5", "0", "0"}, "", Environment()).status, 2);
 }
+
+// explain --tolerance T: statements whose matrix is within T of each element.
+INSTANTIATE_TEST_SUITE_P(
+    ExplainWithin, Prints,
+    ::testing::Values(
+        TextCase{{"explain", "--tolerance", "1e-3", "rotate <0, 0, 30.0004>"}, "", "rotate <0, 0, 30>\n"},
+        TextCase{{"explain", "--tolerance", "1e-6", "rotate <0, 0, 30.0004>"}, "", "rotate <0, 0, 30.0004>\n"},
+        TextCase{{"explain", "--tolerance", "0.000001",
+                  "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, 45>\n"},
+        TextCase{{"explain", "translate <1.2345, 0, 0>", "--tolerance", "0.01"}, "", "translate <1.23, 0, 0>\n"},
+        // 0: only statements with the reader's own bits
+        TextCase{{"explain", "--tolerance", "0", "scale <1, 2, 3> rotate <30, 40, 50>"},
+                 "",
+                 "scale <1, 2, 3> rotate <30, 40, 50>\n"},
+        TextCase{{"explain", "--tolerance", "1", "scale 1.5"}, "", "// identity: no transformation\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplainWithin, UsageErrors,
+    ::testing::Values(
+        UsageCase{{"explain", "--tolerance"}, "kestrane-cli: --tolerance needs a number T"},
+        UsageCase{{"explain", "--tolerance", "-1e-6", "x"},
+                  "kestrane-cli: --tolerance takes no negative bound, but got '-1e-6'"},
+        UsageCase{{"explain", "--tolerance", "nan", "x"}, "kestrane-cli: 'nan' is not a finite number"},
+        UsageCase{{"explain", "--tolerance", "1e999", "x"}, "kestrane-cli: '1e999' is not a finite number"},
+        UsageCase{{"explain", "--tolerance", "1", "--tolerance", "2", "x"}, "kestrane-cli: --tolerance is given twice"},
+        UsageCase{{"compose", "--tolerance", "1", "x"}, "kestrane-cli: unknown option '--tolerance' for compose"}));
 
 }  // namespace
 }  // namespace kestrane

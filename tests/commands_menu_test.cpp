@@ -334,6 +334,27 @@ TEST_F(CommandsMenuTest, PasteStatementsReadsTheBytesTheCommandLineReads) {
     }
 }
 
+// A NUL in the clipboard's text is refused, as the command line refuses it: by the dialog,
+// and by Paste from.
+TEST_F(CommandsMenuTest, PasteStatementsAndPasteFromRefuseANul) {
+    WithHistory();
+    for (const QString& text : {QStringLiteral("scale 2") + QChar(0), QStringLiteral("scale") + QChar(0) + " 2"}) {
+        SetClipboard(text);
+        PasteStatements([&](QDialog& d) {
+            EXPECT_FALSE(ErrorShown(d).isEmpty());
+            EXPECT_FALSE(d.findChild<QPushButton*>("OKButton")->isEnabled());
+            Press(d, "CancelButton");
+        });
+        form->findChild<QAction*>("PasteFrom_statements")->trigger();
+        auto* refusal = form->findChild<QMessageBox*>("RefusalMessage");
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_TRUE(refusal->informativeText().contains("0x00")) << refusal->informativeText().toStdString();
+        refusal->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Current(), before.current);
+    }
+}
+
 struct ErrorCase {
     const char* typed;
     const char* position;  // the start of the message shown

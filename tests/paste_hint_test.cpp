@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "commands/protocol.h"
 #include "matrix_helpers.h"
@@ -55,6 +56,17 @@ TEST(NearMissHint, AfterPasteTookTheTextNamesOnlyElementsRunTogether) {
     // a ">" inside the first eleven is skipped by Paste: no count to trust
     EXPECT_FALSE(NearMissHint("matrix <1>,0,0, 0,1,0, 0,0,1, 0,0,0>", true));
     EXPECT_FALSE(NearMissHint("matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0>", true));
+}
+
+// Past the most the window reads, the hint says so and reads nothing: the readers once held
+// 74 times such a text.
+TEST(PasteHint, SaysATextPastTheMostTheWindowReadsIsTooLarge) {
+    std::string text = "scale 2";
+    text.resize(kLargestClipboardText, ' ');
+    EXPECT_EQ(PasteHint(text).value_or("(none)"), "These are scene statements: Paste statements… (Ctrl+Shift+V)");
+    text += ' ';
+    EXPECT_EQ(PasteHint(text).value_or("(none)"),
+              "The clipboard holds more than 1 MiB of text: too large for Paste, Paste from and Paste statements");
 }
 
 TEST(PasteFromForm, ReplacesTheMatrixAsOneLevelOrRefusesANonFiniteOne) {

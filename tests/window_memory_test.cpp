@@ -4,10 +4,13 @@
 #include "ui/window_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QStandardPaths>
@@ -64,6 +67,31 @@ TEST(ReadRememberedWindow, TakesOnlyWhatIsReadableAndOnAScreen) {
         EXPECT_EQ(remembered.convertOnCopy, c.convertOnCopy) << c.name;
         EXPECT_EQ(remembered.convertOnPaste, c.convertOnPaste) << c.name;
     }
+}
+
+// The settings are QSettings' own file for the program, and only while that is a regular
+// file or none: a FIFO there would keep the window from ever appearing.
+TEST(WindowSettings, AreTheProgramsFileWhenItIsARegularFileOrNone) {
+    const QString organization = QCoreApplication::organizationName(),
+                  application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
+    QCoreApplication::setApplicationName(QStringLiteral("kestrane"));
+    const QString path =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestrane"), QStringLiteral("kestrane"))
+            .fileName();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const std::unique_ptr<QSettings> none(WindowSettings());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->fileName(), path);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(WindowSettings(), nullptr);
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(WindowSettings(), nullptr);
+    QDir().rmdir(path);
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
 }
 
 TEST(RememberBetweenRuns, KeepsThePlacePreviewAndConversionsInTheUsersConfigurationAndNothingElse) {

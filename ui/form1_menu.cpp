@@ -10,11 +10,13 @@
 #include <QMessageBox>
 #include <QToolTip>
 
+#include "commands/paste_hint.h"
 #include "commands/protocol.h"
 #include "commands/step_statements.h"
 #include "scene/statement_writer.h"
 #include "text/axes_text.h"
 #include "text/display_text.h"
+#include "ui/clipboard_text.h"
 #include "ui/entry_tooltip.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
@@ -252,7 +254,10 @@ void Form1::OpenContextMenu(const QPoint& globalPlace, int gridIndex) {
 }
 
 void Form1::PasteStatements_Click() {
-    StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
+    // Past the most it reads, the dialog says so of the clipboard's text.
+    const std::optional<QByteArray> bytes = ClipboardBytes();
+    StatementsDialog dialog(bytes ? QString::fromUtf8(*bytes) : QApplication::clipboard()->text(QClipboard::Clipboard),
+                            this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (ComposeStatementStep(state_, history_, dialog.step()))
         AfterChange();
@@ -299,8 +304,14 @@ void Form1::Quit_Click() { close(); }
 
 void Form1::PasteFrom_Click(const ExportForm* form) {
     QToolTip::hideText();
-    const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
-    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    const QString title = QStringLiteral("Paste from %1")
+                              .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
+    const std::optional<QByteArray> text = ClipboardBytes();
+    if (!text)
+        return ShowRefusal(
+            title, QStringLiteral("The clipboard's text is too large to read."),
+            QStringLiteral("Paste from reads at most %1 of text.").arg(QString::fromUtf8(kLargestClipboardTextName)));
+    const std::string_view view(text->constData(), static_cast<std::size_t>(text->size()));
     FormReading reading;
     const ExportForm* read = form;
     if (form != nullptr) {
@@ -310,8 +321,6 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
         reading = std::move(any.reading);
         read = any.form;
     }
-    const QString title = QStringLiteral("Paste from %1")
-                              .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
     const QString what =
         read != nullptr
             ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))

@@ -1,9 +1,12 @@
 #include "ui/window_memory.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 
 #include "ui/form1.h"
@@ -76,6 +79,17 @@ void WriteRememberedWindow(QSettings& settings, const QPoint& place, const Remem
     settings.setValue(kConvertOnCopyKey, choices.convertOnCopy);
     settings.setValue(kConvertOnPasteKey, choices.convertOnPaste);
     settings.sync();
+}
+
+QSettings* WindowSettings() {
+    // Where QSettings keeps a program's settings in the user scope on this system; QSettings
+    // itself would read the file as soon as it is made.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                         QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
+                         QStringLiteral(".conf");
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) return nullptr;
+    return new QSettings(path, QSettings::IniFormat);
 }
 
 void RememberBetweenRuns(Form1& window, QSettings* settings) {

@@ -27,6 +27,12 @@ struct RememberedWindow {
 RememberedWindow ReadRememberedWindow(const QSettings& settings, const QSize& size, const QList<QRect>& screens);
 void WriteRememberedWindow(QSettings& settings, const QPoint& place, const RememberedWindow& choices);
 
+// The settings kept between runs, in the user's configuration
+// (~/.config/Kestrane/kestrane.conf, as QSettings names it for the program); nothing when
+// that name is taken by something other than a regular file (a FIFO, a device, a folder),
+// whose reading could keep the window from ever appearing.
+QSettings* WindowSettings();
+
 // Moves `window` to its remembered place, sets its conversions of axes as they were, opens
 // Preview when the window is first shown if it was open at the end of the last run, and
 // remembers all of them when the window closes. The window owns `settings` from now on.
