@@ -1291,6 +1291,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "scale 2\nrotate <0, 0, 90>\ntranslate <1, 0, 0>\n",
                  "",
                  0},
+        // the bound holds for every text, not only the first
+        EachCase{"ExplainWithATolerance",
+                 {"explain", "--each", "--tolerance", "1e-3"},
+                 "rotate <0, 0, 30.0004>\ntranslate <1.00001, 0, 0>\n",
+                 "rotate <0, 0, 30>\ntranslate <1, 0, 0>\n",
+                 "",
+                 0},
         EachCase{"TheLinesOfText",
                  {"compose", "--each", "translate x\nfrob"},
                  "",
