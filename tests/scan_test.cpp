@@ -17,6 +17,7 @@ struct Run {
     std::string text;
     std::string statements;  // empty: the run does not read
     std::string reason = {};
+    std::string reached = {};  // empty: at the top level
 };
 
 struct ScanCase {
@@ -43,6 +44,7 @@ void ExpectRuns(const ScanCase& c) {
         EXPECT_EQ(got.line, want.line);
         EXPECT_EQ(got.column, want.column);
         EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.reached, want.reached);
         if (want.statements.empty()) {
             ASSERT_FALSE(got.ok()) << got.statements;
             EXPECT_NE(got.error->message.find(want.reason), std::string::npos) << got.error->message;
@@ -146,49 +148,56 @@ INSTANTIATE_TEST_SUITE_P(
 // language with names.
 INSTANTIATE_TEST_SUITE_P(
     Declarations, ScanRuns,
-    ::testing::Values(ScanCase{"FloatsVectorsAndTransforms",
-                               "#declare A = 30;\n"
-                               "#declare V = <1, 0, 0>;\n"
-                               "#declare T = transform { scale 2 }\n"
-                               "sphere { 0, 1 translate V transform T }\n"
-                               "#declare A = 90;\n"
-                               "box { 0, 1 rotate A*z T }\n",
-                               {{3, 14, "transform { scale 2 }", "scale 2"},
-                                {4, 15, "translate V transform T", "scale 2 translate <2, 0, 0>"},
-                                {6, 12, "rotate A*z T", "scale 2 rotate <0, 0, 90>"}}},
-                      ScanCase{"Components",
-                               "#declare P = <1, 2, 3>;\nbox { 0, 1 translate P.y*x rotate <0, (90), 0>.y*z }",
-                               {{2, 12, "translate P.y*x rotate <0, (90), 0>.y*z",
-                                 "rotate <0, 0, 90> translate <0, 2, 0>"}}},
-                      // A transform declared from another one is stored, not listed again.
-                      ScanCase{"TransformFromAnother",
-                               "#local Turn = Axis_Rotate_Trans(z, 90)\n"
-                               "#declare Same = Turn\n"
-                               "object { Thing Same scale 2 }\n",
-                               {{1, 15, "Axis_Rotate_Trans(z, 90)", "rotate <0, 0, 90>"},
-                                {3, 16, "Same scale 2", "scale 2 rotate <0, 0, 90>"}}},
-                      // A loop sets its names anew each time: the runs in it before the #declare too.
-                      ScanCase{"NamesSetInLoops",
-                               "#declare Leg = 0;\n"
-                               "#while (Leg < 3)\n"
-                               "  cylinder { 0, y, 0.1 rotate Leg*120*y }\n"
-                               "  #declare Leg = Leg + 1;\n"
-                               "#end\n"
-                               "box { 0, 1 rotate Leg*y }\n",
-                               {{3, 24, "rotate Leg*120*y", "", "'Leg' is set inside the '#while' at 2:1"},
-                                {6, 12, "rotate Leg*y", "", "'Leg' is"}}},
-                      ScanCase{"NamesNotRead",
-                               "#declare Thing = sphere { 0, 1 translate x }\n"
-                               "#declare Label = \"a label\"\n"
-                               "#for (I, 0, 2) box { 0, 1 rotate I*y } #end\n"
-                               "#macro Place(P) translate P #end\n"
-                               "object { Thing translate Thing }\n"
-                               "text { ttf \"a.ttf\" Label 1, 0 scale Label }\n",
-                               {{1, 32, "translate x", "translate <1, 0, 0>"},
-                                {3, 27, "rotate I*y", "", "'#for' loop's counter"},
-                                {4, 17, "translate P", "", "parameter of the macro 'Place'"},
-                                {5, 16, "translate Thing", "", "'sphere { … }'"},
-                                {6, 31, "scale Label", "", "a string"}}}));
+    ::testing::Values(
+        ScanCase{"FloatsVectorsAndTransforms",
+                 "#declare A = 30;\n"
+                 "#declare V = <1, 0, 0>;\n"
+                 "#declare T = transform { scale 2 }\n"
+                 "sphere { 0, 1 translate V transform T }\n"
+                 "#declare A = 90;\n"
+                 "box { 0, 1 rotate A*z T }\n",
+                 {{3, 14, "transform { scale 2 }", "scale 2"},
+                  {4, 15, "translate V transform T", "scale 2 translate <2, 0, 0>"},
+                  {6, 12, "rotate A*z T", "scale 2 rotate <0, 0, 90>"}}},
+        // where a vector is wanted, a component stands in parentheses (TheRayTracerReadsOtherwise)
+        ScanCase{"Components",
+                 "#declare P = <1, 2, 3>;\nbox { 0, 1 translate (P.y)*x rotate (<0, (90), 0>.y)*z }",
+                 {{2, 12, "translate (P.y)*x rotate (<0, (90), 0>.y)*z", "rotate <0, 0, 90> translate <0, 2, 0>"}}},
+        // A transform declared from another one is stored, not listed again.
+        ScanCase{"TransformFromAnother",
+                 "#local Turn = Axis_Rotate_Trans(z, 90)\n"
+                 "#declare Same = Turn\n"
+                 "object { Thing Same scale 2 }\n",
+                 {{1, 15, "Axis_Rotate_Trans(z, 90)", "rotate <0, 0, 90>"},
+                  {3, 16, "Same scale 2", "scale 2 rotate <0, 0, 90>"}}},
+        // A loop's run is listed for each pass, with the names as that pass sets them.
+        ScanCase{"NamesSetInLoops",
+                 "#declare Leg = 0;\n"
+                 "#while (Leg < 3)\n"
+                 "  cylinder { 0, y, 0.1 rotate Leg*120*y }\n"
+                 "  #declare Leg = Leg + 1;\n"
+                 "#end\n"
+                 "box { 0, 1 rotate Leg*y }\n",
+                 {{3, 24, "rotate Leg*120*y", "// identity: no transformation", "", "in #while at 2:1, pass 1"},
+                  {3, 24, "rotate Leg*120*y", "rotate <0, 120, 0>", "", "in #while at 2:1, pass 2"},
+                  {3, 24, "rotate Leg*120*y", "rotate <0, -120, 0>", "", "in #while at 2:1, pass 3"},
+                  {6, 12, "rotate Leg*y", "rotate <0, 3, 0>"}}},
+        ScanCase{
+            "NamesNotRead",
+            "#declare Thing = sphere { 0, 1 translate x }\n"
+            "#declare Label = \"a label\"\n"
+            "#for (I, 0, 2) box { 0, 1 rotate I*y } #end\n"
+            "#macro Place(P) translate P #end\n"
+            "object { Thing translate Thing }\n"
+            "text { ttf \"a.ttf\" Label 1, 0 scale Label }\n",
+            {{1, 32, "translate x", "translate <1, 0, 0>"},
+             {3, 27, "rotate I*y", "// identity: no transformation", "", "in #for I = 0"},
+             {3, 27, "rotate I*y", "rotate <0, 1, 0>", "", "in #for I = 1"},
+             {3, 27, "rotate I*y", "rotate <0, 2, 0>", "", "in #for I = 2"},
+             {5, 16, "translate Thing", "", "'sphere { … }'"},
+             {6, 31, "scale Label", "", "a string"},
+             // after the file, a macro never called
+             {4, 17, "translate P", "", "in a macro that is never called", "in the macro Place defined at 4:8"}}}));
 
 // Any file is scanned in time linear in its length: a 100 MB scene, and texts that nest
 // deep, against a tenth of their size (a quadratic scan would take about 100 times as long).
