@@ -138,6 +138,20 @@ void SceneWalker::Call() {
     const std::string called = NameText(name.text) + "(…) called at " + PositionText(name.at);
     std::optional<TextError> error =
         r_.ReadPiece(from, end, [&] { return r_.CallArguments(name, macro, arguments) && r_.Advance(); });
+    // Shown as the caller sees them: a name passed by name by its value, where it has one.
+    std::string shown;
+    for (const Reader::CallArgument& a : arguments) {
+        if (!shown.empty()) shown += ", ";
+        const NameValue* n = a.byName ? r_.names_.Find(a.name) : nullptr;
+        if (n != nullptr && (n->kind == Declared::Float || n->kind == Declared::Vector)) {
+            shown += ValueText(n->value);
+        } else if (a.byName) {
+            shown += NameText(a.name);
+        } else {
+            shown += a.held.kind == Declared::Transform ? std::string("transform") : ValueText(a.held.value);
+        }
+    }
+    if (shown.size() > kArgumentsShown) shown = shown.substr(0, kArgumentsShown) + "…";
     if (!error && !r_.EnterCall(name, macro, arguments)) {
         error = std::move(r_.error_);
         r_.error_.reset();
@@ -149,14 +163,6 @@ void SceneWalker::Call() {
     }
     Reader::Call& call = r_.calls_.back();
     call.resume = resume;
-    std::string shown;
-    for (const Reader::CallArgument& a : arguments) {
-        if (!shown.empty()) shown += ", ";
-        shown += a.byName                             ? std::string(a.name)
-                 : a.held.kind == Declared::Transform ? std::string("transform")
-                                                      : ValueText(a.held.value);
-    }
-    if (shown.size() > kArgumentsShown) shown = shown.substr(0, kArgumentsShown) + "…";
     call.arguments = std::move(shown);
     r_.contexts_.push_back({true, static_cast<std::uint32_t>(r_.calls_.size() - 1)});
     r_.Advance();
