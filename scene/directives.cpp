@@ -449,7 +449,8 @@ bool Reader::For(const Token& directive) {
         double* values[] = {&first, &limit, &step};
         for (int k = 0; k < 3; ++k) {
             if (token_.kind == Kind::RightParen && k == 2) break;
-            if (token_.kind != Kind::Comma) return MissingParen(open);
+            if (token_.kind != Kind::Comma)
+                return Fail(token_.at, "expected ',' in '#for (NAME, START, END [, STEP])', found " + Describe(token_));
             if (!Advance() || !FloatExpression(*values[k])) return false;
         }
         if (token_.kind != Kind::RightParen) return MissingParen(open);

@@ -32,7 +32,8 @@ namespace kestrane {
 // The deepest nesting read: of transform blocks, and, within one statement, of
 // parentheses, vectors, function calls and unary operators together. Deeper text is an
 // error of its own, so that no text can exhaust the stack (the deepest expression takes
-// under 256 KiB of it, about 2 MiB under AddressSanitizer).
+// under 256 KiB of it, about 2 MiB under AddressSanitizer; with it inside a thousand
+// macros called for their values, each within the last, under 2 MiB, 4 MiB).
 inline constexpr int kMaxStatementNesting = 256;
 
 // The step the statements compose (column 3 is (0, 0, 0, 1)), or the first error, in
