@@ -128,6 +128,7 @@ void SceneWalker::Walk() {
 void SceneWalker::Call() {
     const Token name = r_.token_;
     const std::uint32_t macro = r_.names_.Find(name.text)->slot;
+    r_.macros_[macro].called = true;  // its runs are listed here, whether the call reads or not
     const Mark from = r_.Here();
     r_.Advance();
     const Token open = r_.token_;

@@ -199,6 +199,80 @@ INSTANTIATE_TEST_SUITE_P(
              // after the file, a macro never called
              {4, 17, "translate P", "", "in a macro that is never called", "in the macro Place defined at 4:8"}}}));
 
+// The file's code runs: a declaration wherever it stands, the branch a conditional takes,
+// each pass of a loop and each call of a macro, with how each run was reached. What does
+// not read leaves the runs it holds listed with the reason.
+INSTANTIATE_TEST_SUITE_P(
+    Directives, ScanRuns,
+    ::testing::Values(
+        ScanCase{"DeclaredInsideAnObject",
+                 "sphere { 0, 1 #declare R = 2; }\nbox { 0, 1 scale R }",
+                 {{2, 12, "scale R", "scale 2"}}},
+        ScanCase{"ABranchTaken",
+                 "#if (0) box { 0, 1 scale 2 } #else box { 0, 1 scale 3 } #end",
+                 {{1, 47, "scale 3", "scale 3"}}},
+        ScanCase{"ACaseTaken",
+                 "#switch (2) #case (1) box { 0, 1 scale 1 } #break #case (2) box { 0, 1 scale 2 } #end",
+                 {{1, 72, "scale 2", "scale 2"}}},
+        ScanCase{"EachCall",
+                 "#macro Place(P) box { 0, 1 translate P } #end\nPlace(x)\nPlace(2*y)",
+                 {{1, 28, "translate P", "translate <1, 0, 0>", "", "in Place(<1, 0, 0>) called at 2:1"},
+                  {1, 28, "translate P", "translate <0, 2, 0>", "", "in Place(<0, 2, 0>) called at 3:1"}}},
+        ScanCase{"ALoopInACall",
+                 "#macro Row(N) #for (I, 1, N) sphere { 0, 1 translate I*x } #end #end\nRow(2)",
+                 {{1, 44, "translate I*x", "translate <1, 0, 0>", "", "in Row(2) called at 2:1, in #for I = 1"},
+                  {1, 44, "translate I*x", "translate <2, 0, 0>", "", "in Row(2) called at 2:1, in #for I = 2"}}},
+        // a transform passed by name stands as a statement in the body
+        ScanCase{"ATransformPassedByName",
+                 "#declare T = transform { rotate 30*y }\n#macro Turned(U) box { 0, 1 U scale 2 } #end\nTurned(T)",
+                 {{1, 14, "transform { rotate 30*y }", "rotate <0, 30, 0>"},
+                  {2, 29, "U scale 2", "scale 2 rotate <0, 30, 0>", "", "in Turned(T) called at 3:1"}}},
+        ScanCase{"AMacroForAValueInARun",
+                 "#macro Twice(X) X*2 #end box { 0, 1 translate Twice(3)*x }",
+                 {{1, 37, "translate Twice(3)*x", "translate <6, 0, 0>"}}},
+        ScanCase{"AnEndlessLoopEndsAtTheBound",
+                 "#while (1) #end box { 0, 1 scale 2 }",
+                 {{1, 28, "scale 2", "scale 2"}}},
+        ScanCase{"LoopsPastTheBound",
+                 "#while (1) #end\n#for (I, 1, 2) box { 0, 1 scale I } #end",
+                 {{2, 27, "scale I", "",
+                   "in the '#for' at 2:1, not evaluated: more than 1000000 loop iterations"}}},
+        // rand, files and what does not read
+        ScanCase{"Rand",
+                 "#declare R = rand(seed(1));\nbox { 0, 1 translate R }",
+                 {{2, 12, "translate R", "",
+                   "'R' cannot be used: 'R' does not read: 1:14: 'rand' is the ray tracer's own function, which is "
+                   "not read: give the value it stands for"}}},
+        ScanCase{"AConditionThatDoesNotRead",
+                 "#if (rand(S) > 0.5) box { 0, 1 scale 2 #declare K = 1; } #end\nbox { 0, 1 scale K }",
+                 {{1, 32, "scale 2", "", "in the '#if' at 1:1, not evaluated: 1:6: 'rand' is the ray tracer's own"},
+                  {2, 12, "scale K", "", "'K' is set in the '#if' at 1:1, not evaluated"}}},
+        ScanCase{"ALoopThatDoesNotRead",
+                 "#while (N < 3) box { 0, 1 scale 2 } #end",
+                 {{1, 27, "scale 2", "", "in the '#while' at 1:1, not evaluated: 1:9: unknown name 'N'"}}},
+        ScanCase{"ACallThatDoesNotRead",
+                 "#macro Place(P) box { 0, 1 translate P } #end Place(1/0)",
+                 {{1, 28, "translate P", "",
+                   "in Place(…) called at 1:47, whose call does not read: 1:55: division by zero"}}},
+        ScanCase{"ReadFromAFile",
+                 "#fopen F \"a.txt\" read #read (F, A) box { 0, 1 scale A }",
+                 {{1, 47, "scale A", "", "'A' is read from a file, which is not read"}}}));
+
+// One file gives at most 10^6 records; then one more says how many were not listed.
+TEST(ScanScene, ListsAtMostAMillionRecords) {
+    long records = 0;
+    ScanRecord last;
+    ScanScene("#for (I, 1, 500001) sphere { translate Q } sphere { translate Q } #end", {},
+              [&](const ScanRecord& record) {
+                  ++records;
+                  last = record;
+              });
+    EXPECT_EQ(records, kMaxScanRecords + 1);
+    ASSERT_FALSE(last.ok());
+    EXPECT_EQ(ErrorText(*last.error),
+              "1:30: and 2 more runs from here on, not listed: a file gives at most 1000000 records");
+}
+
 // Any file is scanned in time linear in its length: a 100 MB scene, and texts that nest
 // deep, against a tenth of their size (a quadratic scan would take about 100 times as long).
 TEST(ScanScene, TakesLinearTime) {
