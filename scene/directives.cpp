@@ -20,8 +20,6 @@ bool OpensSection(std::string_view name) {
 
 std::string Named(const Token& directive) { return "'#" + std::string(DirectiveName(directive)) + "'"; }
 
-constexpr const char* kTooManyPasses = "more than 1000000 loop iterations";
-
 }  // namespace
 
 // ---- tokens -------------------------------------------------------------------------
@@ -400,10 +398,12 @@ bool Reader::Break(const Token& directive) {
 
 // One more pass of the text's loops, within their bound.
 bool Reader::CountPass(const Token& directive) {
-    if (++iterations_ <= kMaxLoopIterations) return true;
-    if (strict_) return Fail(directive.at, kTooManyPasses);
+    if (++iterations_ <= maxPasses_) return true;
+    if (strict_) return Fail(directive.at, TooManyPasses());
     return false;
 }
+
+std::string Reader::TooManyPasses() const { return "more than " + std::to_string(maxPasses_) + " loop iterations"; }
 
 // while: '#while' '(' expression ')' statements '#end'
 bool Reader::While(const Token& directive) {
@@ -417,7 +417,7 @@ bool Reader::While(const Token& directive) {
         if (!Skip(directive, 0, {})) return false;
         return token_.kind == Kind::End || Advance();
     }
-    if (!CountPass(directive)) return !error_ && Unevaluated(directive, kTooManyPasses);
+    if (!CountPass(directive)) return !error_ && Unevaluated(directive, TooManyPasses());
     Loop loop;
     loop.directive = directive;
     loop.start = start;
@@ -470,7 +470,7 @@ bool Reader::For(const Token& directive) {
         if (!Skip(directive, 0, {})) return false;
         return token_.kind == Kind::End || Advance();
     }
-    if (!CountPass(directive)) return !error_ && Unevaluated(directive, kTooManyPasses);
+    if (!CountPass(directive)) return !error_ && Unevaluated(directive, TooManyPasses());
     Loop loop;
     loop.directive = directive;
     loop.start = Here();
@@ -543,7 +543,7 @@ bool Reader::EndDirective(const Token& directive) {
     if (!CountPass(section.directive)) {
         if (error_) return false;
         pop();
-        return Unevaluated(section.directive, kTooManyPasses);
+        return Unevaluated(section.directive, TooManyPasses());
     }
     ++loops_[section.loop].pass;
     return true;
@@ -690,7 +690,7 @@ bool Reader::CallArguments(const Token& name, std::uint32_t macro, std::vector<C
 bool Reader::EnterCall(const Token& name, std::uint32_t macro, const std::vector<CallArgument>& arguments) {
     if (calls_.size() >= static_cast<std::size_t>(kMaxMacroNesting))
         return Fail(name.at, "macro calls nested deeper than " + std::to_string(kMaxMacroNesting));
-    if (++callsMade_ > kMaxMacroCalls) return Fail(name.at, "more than 1000000 macro calls");
+    if (++callsMade_ > maxCalls_) return Fail(name.at, "more than " + std::to_string(maxCalls_) + " macro calls");
     Macro& m = macros_[macro];
     m.called = true;
     names_.EnterCall();

@@ -32,12 +32,9 @@ struct NamedTransform;
 struct Function;
 class SceneWalker;
 
-// What one text may make the reader do: the passes of all its loops together, macro calls
-// within calls, and macro calls in all (so that a macro calling itself twice cannot run
-// for ever within the nesting bound).
-inline constexpr long kMaxLoopIterations = 1'000'000;
+// Macro calls within calls one text may make (the passes of its loops and its calls in all
+// are bounded by its ReadOptions).
 inline constexpr int kMaxMacroNesting = 1000;
-inline constexpr long kMaxMacroCalls = 1'000'000;
 
 // Why a vector's comparison outside parentheses is refused, where the vector ends.
 inline constexpr const char* kBareComparison =
@@ -179,6 +176,7 @@ class Reader {
     bool Missing(const Token& directive, const Token& at);
     bool OpenSectionsAtEnd();
     bool CountPass(const Token& directive);
+    std::string TooManyPasses() const;
 
     // A macro call's arguments: each a value, or a plain name passed as the name itself.
     struct CallArgument {
@@ -226,6 +224,7 @@ class Reader {
     Names& names_;
     State scratch_;  // the engine's own products compose every statement
     double clock_ = 0;
+    long maxPasses_, maxCalls_;
     std::optional<TextError> error_;
     std::optional<TextError> note_;
     int depth_ = 0;   // expressions nested, in all

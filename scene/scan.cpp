@@ -158,7 +158,10 @@ void SceneWalker::Call() {
         r_.error_.reset();
     }
     if (error) {
-        WalkBodyUnevaluated(macro, "in " + called + ", whose call does not read: " + ErrorText(*error), nullptr);
+        // Reached through the call, which did not begin.
+        std::string reached = Reached();
+        reached += (reached.empty() ? "in " : ", in ") + called;
+        WalkBodyUnevaluated(macro, "in " + called + ", whose call does not read: " + ErrorText(*error), &reached);
         r_.token_ = resume;
         return;
     }

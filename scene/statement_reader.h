@@ -49,9 +49,19 @@ struct StatementReading {
     bool ok() const { return !error.has_value(); }
 };
 
+// What one text's directives may do: the passes of all its loops together, and its macro
+// calls in all (so that a macro calling itself twice cannot run for ever within the bound
+// on calls within calls). Past either, the text is refused.
+inline constexpr long kMaxLoopIterations = 1'000'000;
+inline constexpr long kMaxMacroCalls = 1'000'000;
+
 // What a reading depends on beyond the text.
 struct ReadOptions {
     double clock = 0;  // the animation's time, the value of `clock`
+    // The bounds: lowered only where a text that reaches one must cost little (the fuzz
+    // targets).
+    long maxLoopIterations = kMaxLoopIterations;
+    long maxMacroCalls = kMaxMacroCalls;
     // Where the text starts in a larger file (a scene file's run of statements), so that
     // positions in errors are the file's.
     int firstLine = 1;

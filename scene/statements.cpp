@@ -21,7 +21,8 @@ struct Reader::Block {
     Position firstInverse;
 };
 
-Reader::Reader(std::string_view text, const ReadOptions& options, Names& names) : names_(names), clock_(options.clock) {
+Reader::Reader(std::string_view text, const ReadOptions& options, Names& names)
+    : names_(names), clock_(options.clock), maxPasses_(options.maxLoopIterations), maxCalls_(options.maxMacroCalls) {
     Input input;
     input.lexer = Lexer(text, options.firstLine, options.firstColumn);
     PushInput(std::move(input));

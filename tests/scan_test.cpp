@@ -230,13 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"AMacroForAValueInARun",
                  "#macro Twice(X) X*2 #end box { 0, 1 translate Twice(3)*x }",
                  {{1, 37, "translate Twice(3)*x", "translate <6, 0, 0>"}}},
-        ScanCase{"AnEndlessLoopEndsAtTheBound",
-                 "#while (1) #end box { 0, 1 scale 2 }",
-                 {{1, 28, "scale 2", "scale 2"}}},
+        ScanCase{
+            "AnEndlessLoopEndsAtTheBound", "#while (1) #end box { 0, 1 scale 2 }", {{1, 28, "scale 2", "scale 2"}}},
         ScanCase{"LoopsPastTheBound",
                  "#while (1) #end\n#for (I, 1, 2) box { 0, 1 scale I } #end",
-                 {{2, 27, "scale I", "",
-                   "in the '#for' at 2:1, not evaluated: more than 1000000 loop iterations"}}},
+                 {{2, 27, "scale I", "", "in the '#for' at 2:1, not evaluated: more than 1000000 loop iterations"}}},
         // rand, files and what does not read
         ScanCase{"Rand",
                  "#declare R = rand(seed(1));\nbox { 0, 1 translate R }",
@@ -250,10 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"ALoopThatDoesNotRead",
                  "#while (N < 3) box { 0, 1 scale 2 } #end",
                  {{1, 27, "scale 2", "", "in the '#while' at 1:1, not evaluated: 1:9: unknown name 'N'"}}},
-        ScanCase{"ACallThatDoesNotRead",
-                 "#macro Place(P) box { 0, 1 translate P } #end Place(1/0)",
-                 {{1, 28, "translate P", "",
-                   "in Place(…) called at 1:47, whose call does not read: 1:55: division by zero"}}},
+        ScanCase{
+            "ACallThatDoesNotRead",
+            "#macro Place(P) box { 0, 1 translate P } #end Place(1/0)",
+            {{1, 28, "translate P", "", "in Place(…) called at 1:47, whose call does not read: 1:55: division by zero",
+              "in Place(…) called at 1:47"}}},
         ScanCase{"ReadFromAFile",
                  "#fopen F \"a.txt\" read #read (F, A) box { 0, 1 scale A }",
                  {{1, 47, "scale A", "", "'A' is read from a file, which is not read"}}}));
