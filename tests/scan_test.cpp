@@ -253,6 +253,23 @@ INSTANTIATE_TEST_SUITE_P(
             "#macro Place(P) box { 0, 1 translate P } #end Place(1/0)",
             {{1, 28, "translate P", "", "in Place(…) called at 1:47, whose call does not read: 1:55: division by zero",
               "in Place(…) called at 1:47"}}},
+        // the README's lamp: its four legs, each with its own matrix
+        ScanCase{
+            "TheReadmesLegs",
+            "#declare Shade = transform { rotate <0, 0, -30> translate <0, 2.5, 0> }\n"
+            "#macro Leg(Spread)\n"
+            "  cylinder { 0, -y, 0.03 rotate <Spread, I*90, 0> }\n"
+            "#end\n"
+            "#for (I, 0, 3)\n"
+            "  Leg(20)\n"
+            "#end\n",
+            {{1, 18, "transform { rotate <0, 0, -30> translate <0, 2.5, 0> }",
+              "rotate <0, 0, -30> translate <0, 2.5, 0>"},
+             {3, 26, "rotate <Spread, I*90, 0>", "rotate <20, 0, 0>", "", "in #for I = 0, in Leg(20) called at 6:3"},
+             {3, 26, "rotate <Spread, I*90, 0>", "rotate <20, 90, 0>", "", "in #for I = 1, in Leg(20) called at 6:3"},
+             {3, 26, "rotate <Spread, I*90, 0>", "rotate <20, 180, 0>", "", "in #for I = 2, in Leg(20) called at 6:3"},
+             {3, 26, "rotate <Spread, I*90, 0>", "rotate <20, -90, 0>", "",
+              "in #for I = 3, in Leg(20) called at 6:3"}}},
         ScanCase{"ReadFromAFile",
                  "#fopen F \"a.txt\" read #read (F, A) box { 0, 1 scale A }",
                  {{1, 47, "scale A", "", "'A' is read from a file, which is not read"}}}));
