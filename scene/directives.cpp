@@ -693,12 +693,17 @@ bool Reader::EnterCall(const Token& name, std::uint32_t macro, const std::vector
     if (++callsMade_ > maxCalls_) return Fail(name.at, "more than " + std::to_string(maxCalls_) + " macro calls");
     Macro& m = macros_[macro];
     m.called = true;
+    // What each name passed by name stands for, as the caller sees it, before any parameter
+    // is bound (one may have another's name).
+    std::vector<Names::Reference> references(arguments.size());
+    for (std::size_t k = 0; k < arguments.size(); ++k)
+        if (arguments[k].byName) references[k] = names_.ReferenceTo(arguments[k].name);
     names_.EnterCall();
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const CallArgument& a = arguments[k];
         const std::string_view parameter = m.parameters[k];
         if (a.byName) {
-            names_.BindByName(parameter, a.name);
+            names_.BindByName(parameter, references[k]);
         } else if (a.held.kind == Declared::Transform) {
             names_.DeclareTransform(parameter, a.held.matrix, Names::Scope::kLocal);
         } else {

@@ -8,24 +8,26 @@
 
 namespace kestrane::scene {
 
-Names::Binding* Names::Resolve(Entry& entry, int depth, bool forWrite) {
-    Entry* e = &entry;
-    for (bool found = false;; found = false) {
-        if (e->locals != nullptr) {
-            for (auto b = e->locals->rbegin(); b != e->locals->rend(); ++b) {
-                if (b->depth > depth || b->undefined) continue;
-                if (!b->alias) return &*b;
-                // The caller's name, as the caller sees it.
-                depth = b->depth - 1;
-                e = b->target;
-                found = true;
-                break;
-            }
+Names::Reference Names::Locate(Entry& e) {
+    if (e.locals != nullptr) {
+        for (std::size_t k = e.locals->size(); k-- > 0;) {
+            const Binding& b = (*e.locals)[k];
+            if (b.undefined) continue;
+            if (b.target != nullptr) return {b.target, b.targetLocal};
+            return {&e, static_cast<int>(k)};
         }
-        if (found) continue;
-        if (!e->global.undefined || forWrite) return &e->global;
-        return nullptr;
     }
+    return {&e, -1};
+}
+
+Names::Binding& Names::At(Reference r) {
+    Entry& e = *static_cast<Entry*>(r.entry);
+    return r.local < 0 ? e.global : (*e.locals)[static_cast<std::size_t>(r.local)];
+}
+
+Names::Binding* Names::Resolve(Entry& e, bool forWrite) {
+    Binding& b = At(Locate(e));
+    return !b.undefined || forWrite ? &b : nullptr;
 }
 
 const NameValue* Names::FindDeclared(std::string_view name) const {
@@ -33,7 +35,7 @@ const NameValue* Names::FindDeclared(std::string_view name) const {
     if (found == names_.end()) return nullptr;
     Entry& e = const_cast<Entry&>(found->second);
     if (e.locals == nullptr || e.locals->empty()) return e.global.undefined ? nullptr : &e.global.value;
-    const Binding* b = const_cast<Names*>(this)->Resolve(e, depth_, false);
+    const Binding* b = const_cast<Names*>(this)->Resolve(e, false);
     return b == nullptr ? nullptr : &b->value;
 }
 
@@ -58,11 +60,10 @@ Names::Binding& Names::Target(std::string_view name, Scope scope) {
             bound_.push_back(&e);
         }
         Binding& b = locals.back();
-        b.alias = false;
         b.target = nullptr;
         return b;
     }
-    return *Resolve(e, depth_, true);
+    return *Resolve(e, true);
 }
 
 void Names::Release(Binding& b) {
@@ -117,8 +118,19 @@ void Names::DeclareTransform(std::string_view name, const Matrix& m, Scope scope
     b.value.slot = MatrixSlot(m);
 }
 
-// An unreadable name redeclared keeps its slot, so that a loop's redeclarations take no more room.
-void Names::DeclareUnreadable(std::string_view name, std::string_view reason, bool transform, Scope scope) {
+// An unreadable name redeclared keeps its slot, so that a loop's redeclarations take no more room,
+// and a reason is cut short, so that one name's reason quoting another's cannot grow pass by
+// pass.
+void Names::DeclareUnreadable(std::string_view name, std::string_view whole, bool transform, Scope scope) {
+    constexpr std::size_t kLongestReason = 400;
+    std::string cut;
+    std::string_view reason = whole;
+    if (whole.size() > kLongestReason) {
+        std::size_t end = kLongestReason;
+        while (end > 0 && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80) --end;  // a whole character
+        cut = std::string(whole.substr(0, end)) + "…";
+        reason = cut;
+    }
     Binding& b = Target(name, scope);
     if (!b.undefined && b.value.kind == Declared::Unreadable) {
         reasons_[b.value.slot].assign(reason);
@@ -144,8 +156,15 @@ void Names::DeclareMacro(std::string_view name, std::uint32_t macro) {
 void Names::Undefine(std::string_view name) {
     const auto found = names_.find(name);
     if (found == names_.end()) return;
-    if (Binding* b = Resolve(found->second, depth_, false)) {
-        Release(*b);
+    Binding* b = Resolve(found->second, false);
+    if (b == nullptr) return;
+    Release(*b);
+    // The innermost value goes, so that the next shows; one a parameter stands for stays in
+    // its place, undefined.
+    std::vector<Binding>* locals = found->second.locals.get();
+    if (locals != nullptr && !locals->empty() && b == &locals->back() && !b->aliased) {
+        locals->pop_back();
+    } else {
         b->undefined = true;
     }
 }
@@ -167,6 +186,8 @@ void Names::EnterCall() {
 void Names::LeaveCall() {
     for (std::size_t k = bound_.size(); k-- > callBound_.back();) {
         std::vector<Binding>& locals = *bound_[k]->locals;
+        // One that #undef removed is gone already.
+        if (locals.empty() || locals.back().depth != depth_) continue;
         Release(locals.back());
         locals.pop_back();
     }
@@ -175,16 +196,21 @@ void Names::LeaveCall() {
     --depth_;
 }
 
-void Names::BindByName(std::string_view parameter, std::string_view argument) {
-    Entry& target = EntryOf(argument);
+Names::Reference Names::ReferenceTo(std::string_view name) {
+    const Reference r = Locate(EntryOf(name));
+    At(r).aliased = true;
+    return r;
+}
+
+void Names::BindByName(std::string_view parameter, Reference argument) {
     Entry& e = EntryOf(parameter);
     std::vector<Binding>& locals = Locals(e);
     locals.emplace_back();
     Binding& b = locals.back();
     b.depth = depth_;
     b.undefined = false;
-    b.alias = true;
-    b.target = &target;
+    b.target = static_cast<Entry*>(argument.entry);
+    b.targetLocal = argument.local;
     bound_.push_back(&e);
 }
 

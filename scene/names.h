@@ -43,7 +43,8 @@ class Names {
     // global one where there is none, as #declare does; kLocal binds it in the innermost
     // macro call, as #local does there (outside any call it is kVisible).
     enum class Scope { kVisible, kLocal };
-    // Each replaces what the name held from then on, reusing its room.
+    // Each replaces what the name held from then on, reusing its room; a reason longer
+    // than 400 bytes is cut short.
     void DeclareValue(std::string_view name, const Value& value, Scope scope = Scope::kVisible);
     void DeclareTransform(std::string_view name, const Matrix& m, Scope scope = Scope::kVisible);
     void DeclareUnreadable(std::string_view name, std::string_view reason, bool transform = false,
@@ -58,8 +59,15 @@ class Names {
     void EnterCall();
     void LeaveCall();
     int CallDepth() const { return depth_; }
-    // Binds `parameter` in the innermost call to the name `argument` as the caller sees it.
-    void BindByName(std::string_view parameter, std::string_view argument);
+    // The value a name stands for where it is used now (a parameter passed by name, the
+    // caller's value it stands for), to bind a parameter to by name once the call is entered.
+    struct Reference {
+        void* entry;
+        int local;  // in the name's locals, or -1 for its global value
+    };
+    Reference ReferenceTo(std::string_view name);
+    // Binds `parameter` in the innermost call to what `argument` stands for.
+    void BindByName(std::string_view parameter, Reference argument);
 
   private:
     struct Hash {
@@ -68,13 +76,15 @@ class Names {
     };
     struct Entry;
     // A value of a name in one scope. `undefined` marks a scope without it (a global never
-    // declared, or one #undef removed); `alias` a parameter passed by name.
+    // declared, or one #undef removed); a parameter passed by name stands for `target`'s
+    // value `targetLocal` (-1: the global), which `aliased` keeps in place.
     struct Binding {
         NameValue value;
         int depth = 0;  // 0 is the global scope
         bool undefined = true;
-        bool alias = false;
-        Entry* target = nullptr;  // an alias's name, as seen from depth - 1
+        bool aliased = false;
+        Entry* target = nullptr;
+        int targetLocal = -1;
     };
     struct Entry {
         Binding global;
@@ -84,9 +94,12 @@ class Names {
     const NameValue* FindDeclared(std::string_view name) const;
     Entry& EntryOf(std::string_view name);
     std::vector<Binding>& Locals(Entry& e);
-    // The binding a use at `depth` sees, parameters passed by name followed; null when none,
-    // or, to write, the global one of the name they end at.
-    Binding* Resolve(Entry& e, int depth, bool forWrite);
+    // The binding a use sees: the innermost defined one, or what a parameter passed by name
+    // stands for; else the global one.
+    static Reference Locate(Entry& e);
+    static Binding& At(Reference r);
+    // Locate's binding; null when it holds no value, unless it is to be written.
+    static Binding* Resolve(Entry& e, bool forWrite);
     // The binding a declaration in `scope` writes.
     Binding& Target(std::string_view name, Scope scope);
     void Release(Binding& b);

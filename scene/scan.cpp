@@ -1,6 +1,7 @@
 #include "scene/scan.h"
 
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -373,7 +374,7 @@ void SceneWalker::Record(const Mark& from, const Token& first, const char* end, 
         } else {
             // As `compose` gives it: the step composed onto the identity.
             record.matrix = ComposeOntoIdentity(step);
-            record.statements = StatementText(*record.matrix);
+            record.statements = Written(*record.matrix);
             record.note = std::move(r_.note_);
         }
         r_.note_.reset();
@@ -381,6 +382,21 @@ void SceneWalker::Record(const Mark& from, const Token& first, const char* end, 
     record.reached = reached != nullptr ? *reached : Reached();
     ++records_;
     sink_(record);
+}
+
+// The statement writer searches its candidates for each matrix: a loop's pass that gives a
+// matrix given before reuses its text, from a small table of those written last.
+const std::string& SceneWalker::Written(const Matrix& m) {
+    std::uint64_t hash = 14695981039346656037u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
+    for (std::size_t k = 0; k < sizeof m; ++k) hash = (hash ^ bytes[k]) * 1099511628211u;
+    WrittenText& slot = written_[hash % kWrittenSlots];
+    if (!slot.used || std::memcmp(&slot.matrix, &m, sizeof m) != 0) {
+        slot.matrix = m;
+        slot.statements = StatementText(m);
+        slot.used = true;
+    }
+    return slot.statements;
 }
 
 std::string SceneWalker::Reached() const {

@@ -66,6 +66,7 @@ class SceneWalker {
     void Record(const Mark& from, const Token& first, const char* end, const std::string* why,
                 const std::string* reached);
     std::string Reached() const;
+    const std::string& Written(const Matrix& m);
     std::string Opaque(const Token& value);
 
     Reader& r_;
@@ -73,6 +74,13 @@ class SceneWalker {
     long records_ = 0, unlisted_ = 0;
     ScanRecord firstUnlisted_;
     std::vector<Kind> open_;  // Balanced's open brackets
+    struct WrittenText {
+        Matrix matrix;
+        std::string statements;
+        bool used = false;
+    };
+    static constexpr std::size_t kWrittenSlots = 64;
+    WrittenText written_[kWrittenSlots];
 };
 
 }  // namespace kestrane::scene

@@ -398,7 +398,13 @@ TEST(LongTexts, LoopsAndCallsTakeTimeInProportion) {
         EXPECT_TRUE(reading.ok()) << text.substr(0, 60) << ": " << ErrorText(*reading.error);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    for (const Text make : {loop, calls}) {
+    // a name passed by name down a chain of calls stands for the first caller's at once,
+    // however deep the chain
+    const Text byName = [](long count) {
+        return "#macro M(A, N) #if (N > 0) M(A, N - 1) translate A #end #end #declare A = x; #for (K, 1, 200) M(A, " +
+               std::to_string(count / 1000 - 1) + ") #end";
+    };
+    for (const Text make : {loop, calls, byName}) {
         const double small = seconds(make(250'000)), large = seconds(make(1'000'000));
         EXPECT_LT(large, 6 * small + 0.05) << small << " s, then " << large << " s";
     }

@@ -274,6 +274,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "#fopen F \"a.txt\" read #read (F, A) box { 0, 1 scale A }",
                  {{1, 47, "scale A", "", "'A' is read from a file, which is not read"}}}));
 
+// A name that does not read, declared again from itself in a loop, keeps a reason of a
+// bounded length: each pass's reason quotes the last one's, cut short.
+TEST(ScanScene, ReasonsQuotingReasonsStayShort) {
+    std::vector<ScanRecord> records;
+    ScanScene("#declare R = rand(1);\n#for (I, 1, 100000) #declare R = R + 1; #end\nbox { 0, 1 translate R }", {},
+              [&](const ScanRecord& record) { records.push_back(record); });
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_FALSE(records[0].ok());
+    EXPECT_LT(records[0].error->message.size(), 600u);
+    EXPECT_EQ(records[0].error->message.find("'R' cannot be used: 'R' does not read: 2:34: 'R' cannot be used: "), 0u)
+        << records[0].error->message;
+}
+
 // One file gives at most 10^6 records; then one more says how many were not listed.
 TEST(ScanScene, ListsAtMostAMillionRecords) {
     long records = 0;
