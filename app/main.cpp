@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/qt_options.h"
+#include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/lazy_icon.h"
 #include "ui/window_memory.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     if (argc > 1)
         if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
     qtMessageHandler = qInstallMessageHandler(StartUpMessage);
-    QApplication app(argc, argv);
+    kestrane::Application app(argc, argv);
     qInstallMessageHandler(qtMessageHandler);
     // X11's WM_CLASS class, which the launcher's StartupWMClass names, whatever the
     // program file is called.
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrane"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("kestrane.org"));
     kestrane::Form1 window;
-    kestrane::RememberBetweenRuns(window, new QSettings);
+    if (QSettings* settings = kestrane::WindowSettings()) kestrane::RememberBetweenRuns(window, settings);
     kestrane::SetIconAfterFirstFrame(&window);
     window.show();
     return app.exec();

@@ -1,8 +1,11 @@
 // The core's speed next to anchors measured in the same run, in interleaved rounds:
 // Eigen's 4×4 product, std::from_chars, and the same code on a smaller input; given
 // --cli EXE, the statement reader through kestrane-cli compose --file on 8 MiB files next
-// to the reader in this process. Prints each ratio with its spread and goal; with --check,
-// exits non-zero on a miss.
+// to the reader in this process; import auto of a 30 MB three.js file next to nlohmann's
+// syntax check of it, and through kestrane-cli, its peak memory next to the file's size.
+// Prints each ratio with its spread and goal; with --check, exits non-zero on a miss.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <Eigen/Dense>
@@ -10,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <string_view>
@@ -24,6 +28,7 @@
 #include "engine/elementary.h"
 #include "history/undo_ring.h"
 #include "scene/statement_reader.h"
+#include "text/form_table.h"
 #include "text/matrix_text.h"
 #include "text/stod.h"
 
@@ -431,6 +436,128 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     Goals::Value("  time: kestrane-cli / reader in this process", r.ratio, 1, "x");
 }
 
+// An Object3D.toJSON() of a mesh, `size` bytes or a little more, as three.js writes a large
+// scene: mostly the geometry's vertex numbers, the object's matrix at the end.
+std::string ThreeJsScene(std::size_t size) {
+    std::string text =
+        "{\"metadata\":{\"version\":4.6,\"type\":\"Object\",\"generator\":\"Object3D.toJSON\"},\"geometries\":"
+        "[{\"uuid\":\"5b2c3f1e-0000-4000-8000-000000000001\",\"type\":\"BufferGeometry\",\"data\":{\"attributes\":"
+        "{\"position\":{\"itemSize\":3,\"type\":\"Float32Array\",\"array\":[0.5";
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-1, 1);
+    char number[32];
+    while (text.size() < size) {
+        text += ',';
+        // A float32 as JSON.stringify prints the double it widens to.
+        text.append(number, std::to_chars(number, number + sizeof number, double(coordinate(random))).ptr);
+    }
+    return text +
+           "],\"normalized\":false}}}}],\"materials\":[{\"uuid\":\"5b2c3f1e-0000-4000-8000-000000000002\",\"type\":"
+           "\"MeshStandardMaterial\"}],\"object\":{\"uuid\":\"5b2c3f1e-0000-4000-8000-000000000003\",\"type\":\"Mesh\","
+           "\"layers\":1,\"matrix\":[2,0,0,0,0,2,0,0,0,0,2,0,1,2,3,1],\"up\":[0,1,0],\"geometry\":"
+           "\"5b2c3f1e-0000-4000-8000-000000000001\"}}";
+}
+
+// The resident high-water mark of a running process's own memory, in KiB, once it runs the
+// program named `name` (before its exec it still shares this process's memory), else 0.
+double ResidentPeakKiB(pid_t pid, const std::string& name) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string comm;
+    if (std::FILE* file = std::fopen((proc + "/comm").c_str(), "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, file) != nullptr) comm = line;
+        std::fclose(file);
+    }
+    if (comm != name.substr(0, 15) + "\n") return 0;
+    double kib = 0;
+    if (std::FILE* file = std::fopen((proc + "/status").c_str(), "r")) {
+        for (char line[256]; kib == 0 && std::fgets(line, sizeof line, file) != nullptr;)
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+        std::fclose(file);
+    }
+    return kib;
+}
+
+struct Watched {
+    double seconds = 0;
+    double peakKiB = 0;
+    int status = -1;
+};
+
+// Runs `args` to its exit, its output thrown away, watching its memory as it runs: the
+// ru_maxrss of a child this process spawned also holds this process's own mark, which the
+// kernel folds into it at exec.
+Watched RunWatched(const std::vector<std::string>& args) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const double start = bench::Monotonic();
+    const pid_t pid = bench::Spawn(args, bench::Environment({}), null);
+    Watched w;
+    const std::string name = args[0].substr(args[0].rfind('/') + 1);
+    for (int status = 0;;) {
+        w.peakKiB = std::max(w.peakKiB, ResidentPeakKiB(pid, name));
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            w.seconds = bench::Monotonic() - start;
+            w.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        usleep(1000);
+    }
+    close(null);
+    return w;
+}
+
+// import auto of a 30 MB three.js file: in this process against nlohmann's check of the
+// same text's syntax alone (the floor of a reader that checks all of it), and through
+// kestrane-cli import auto --file, whose memory at its peak is judged against the file's size
+// (it holds the text whole, and the readers keep only the members a form names).
+void JsonFigures(Goals& goals, const std::string& cli) {
+    const std::string text = ThreeJsScene(30'000'000);
+    const AnyFormReading probe = ReadAnyForm(text);
+    if (!probe.reading.ok() || probe.form == nullptr || std::string_view(probe.form->name) != "threejs") {
+        std::printf("  import of a three.js file: the benchmark text does not read  MISSED\n");
+        goals.Miss();
+        return;
+    }
+    const auto r = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(ReadAnyForm(text));
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(nlohmann::json::accept(text));
+        },
+        rounds < 31 ? rounds : 31, 0.1);
+    std::printf("  import auto of a %.0f MB three.js file:\n", double(text.size()) / 1e6);
+    Goals::Value("  reading in this process", Throughput(r.a, text.size()), 1, "MB/s");
+    Goals::Value("  nlohmann's syntax check alone", Throughput(r.b, text.size()), 1, "MB/s");
+    // Two passes: one picks the form from the top-level keys, one reads it.
+    goals.Ratio("  reading / the syntax check alone", r.ratio, 4);
+    if (cli.empty()) return;
+    char path[] = "/tmp/kestrane-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::printf("  import auto --file: cannot write a file in /tmp  MISSED\n");
+        goals.Miss();
+        if (fd >= 0) close(fd), unlink(path);
+        return;
+    }
+    close(fd);
+    std::vector<double> seconds, peaks;
+    bool failed = false;
+    for (int k = 0; k < 11; ++k) {
+        const Watched w = RunWatched({cli, "import", "auto", "--file", path});
+        failed |= w.status != 0 || w.peakKiB == 0;
+        seconds.push_back(double(text.size()) / w.seconds / 1e6);
+        peaks.push_back(w.peakKiB * 1024 / double(text.size()));
+    }
+    unlink(path);
+    if (failed) {
+        std::printf("  kestrane-cli import auto --file failed  MISSED\n");
+        goals.Miss();
+    }
+    Goals::Value("  kestrane-cli import auto --file, whole process", bench::SpreadOf(seconds), 1, "MB/s");
+    goals.Ratio("  its peak memory / the file's size", bench::SpreadOf(peaks), 1.25);
+}
+
 // The ring after 0 and after 100,000 earlier changes, in turn: the cost must not grow.
 void HistoryFigures(Goals& goals) {
     State fresh = Fresh(), worn = Fresh();
@@ -495,6 +622,7 @@ int main(int argc, char** argv) {
         CommandLineReading(goals, cli, "statements", StatementText(8 << 20));
         CommandLineReading(goals, cli, "declarations", DeclarationText(8 << 20));
     }
+    JsonFigures(goals, cli);
     HistoryFigures(goals);
     return bench::Finish(goals, bench::CheckRequested(argc, argv));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,15 @@ class Goals {
                     met ? "met" : "MISSED");
         return met;
     }
+    // An absolute figure, already in its unit, with a lower bound: "figure unit [q1–q3]
+    // min–max  goal >= G unit  met".
+    bool AtLeast(const std::string& what, const Spread& s, const char* unit, double goal) {
+        const bool met = s.median >= goal;
+        missed_ += !met;
+        std::printf("  %-52s %7.2f %s [%.2f–%.2f] %.2f–%.2f  goal >= %.1f %s  %s\n", what.c_str(), s.median, unit, s.q1,
+                    s.q3, s.min, s.max, goal, unit, met ? "met" : "MISSED");
+        return met;
+    }
     // A figure without a goal.
     static void Value(const std::string& what, const Spread& s, double scale, const char* unit) {
         std::printf("  %-52s %7.2f %s [%.2f–%.2f] %.2f–%.2f\n", what.c_str(), s.median * scale, unit, s.q1 * scale,
@@ -138,6 +148,13 @@ inline bool CheckRequested(int argc, char** argv) {
     for (int k = 1; k < argc; ++k)
         if (std::string(argv[k]) == "--check") return true;
     return false;
+}
+
+// "--rounds N" among the arguments, or `rounds` without it.
+inline int RoundsRequested(int argc, char** argv, int rounds) {
+    for (int k = 1; k + 1 < argc; ++k)
+        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    return rounds;
 }
 
 inline int Finish(const Goals& goals, bool check) {

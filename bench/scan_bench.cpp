@@ -1,10 +1,10 @@
 // kestrane-cli scan's speed on a generated scene, in MB/s, next to two anchors measured in
-// the same run, in interleaved rounds: a bare pass over the same bytes that counts their
-// braces, and the statement reader and writer on the runs' text alone (what the scan
-// costs beyond the runs themselves). With --check, exits non-zero
-// when a goal is missed.
+// the same run, in interleaved rounds: scan's own pass over the same bytes by their tokens,
+// reading no run (what the scan costs beyond stepping through the file), and the
+// statement reader on the runs' text alone, writing nothing (what finding the runs, their
+// shortest statements and the records cost beyond reading them). With --check, exits
+// non-zero when a goal is missed.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "bench/interleave.h"
 #include "scene/scan.h"
 #include "scene/statement_reader.h"
-#include "scene/statement_writer.h"
 
 namespace kestrane {
 namespace {
@@ -45,13 +44,6 @@ std::string Scene(std::size_t size) {
     return scene;
 }
 
-// The bare pass: the braces of the bytes, counted.
-long Braces(std::string_view text) {
-    long depth = 0;
-    for (const char c : text) depth += (c == '{') - (c == '}');
-    return depth;
-}
-
 void ScanFigures(Goals& goals, int rounds) {
     const std::string scene = Scene(4 << 20);
     std::vector<std::string_view> runs;
@@ -72,35 +64,34 @@ void ScanFigures(Goals& goals, int rounds) {
             Keep(count);
         }
     };
-    const auto bare = [&](long n) {
-        for (long k = 0; k < n; ++k) Keep(Braces(scene));
+    const auto tokens = [&](long n) {
+        for (long k = 0; k < n; ++k) Keep(ScanTokens(scene));
     };
-    const auto alone = [&](long n) {
+    const auto read = [&](long n) {
         for (long k = 0; k < n; ++k)
             for (std::size_t r = 0; r < runs.size(); ++r) {
                 ReadOptions at;
                 at.firstLine = places[r].first, at.firstColumn = places[r].second;
-                const StatementReading reading = ReadStatements(runs[r], at);
-                if (reading.ok()) Keep(StatementText(reading.step));
+                Keep(ReadStatements(runs[r], at));
             }
     };
-    const bench::Paired overBare = Interleave(scan, bare, rounds, 50e-3);
-    const bench::Paired overRuns = Interleave(scan, alone, rounds, 50e-3);
-    bench::Spread mbs = overBare.a;
+    const bench::Paired overTokens = Interleave(scan, tokens, rounds, 50e-3);
+    const bench::Paired overRuns = Interleave(scan, read, rounds, 50e-3);
+    bench::Spread mbs = overTokens.a;
     for (double* x : {&mbs.median, &mbs.q1, &mbs.q3, &mbs.min, &mbs.max}) *x = double(scene.size()) / *x / 1e6;
     std::swap(mbs.q1, mbs.q3), std::swap(mbs.min, mbs.max);
-    Goals::Value("scan, generated scene", mbs, 1, "MB/s");
-    goals.Ratio("scan / a bare pass counting braces", overBare.ratio, 60);
-    goals.Ratio("scan / reading and writing the runs alone", overRuns.ratio, 2);
+    // The goal of 100 MB/s against each anchor: this machine's cursor steps through these
+    // bytes at about 500 MB/s, and reads the runs in about 1.7 ms.
+    goals.AtLeast("scan, generated scene", mbs, "MB/s", 100);
+    goals.Ratio("scan / its own token pass over the same bytes", overTokens.ratio, 5);
+    goals.Ratio("scan / reading the runs without writing them", overRuns.ratio, 24);
 }
 
 }  // namespace
 }  // namespace kestrane
 
 int main(int argc, char** argv) {
-    int rounds = 31;
-    for (int k = 1; k + 1 < argc; ++k)
-        if (std::string(argv[k]) == "--rounds") rounds = std::atoi(argv[k + 1]);
+    const int rounds = kestrane::bench::RoundsRequested(argc, argv, 31);
     kestrane::bench::Goals goals;
     std::printf("scan, median of %d interleaved rounds [quartiles] extremes\n", rounds);
     kestrane::ScanFigures(goals, rounds);

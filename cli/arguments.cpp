@@ -41,8 +41,13 @@ constexpr OptionRow kPointsFileOption{"--points", kPoints, 1, "--points needs a 
 constexpr OptionRow kListOption{"--list", kList, 0, nullptr};
 constexpr OptionRow kExactOption{"--exact", kMatrixText, 0, nullptr};
 constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a format: text or tsv"};
-constexpr const OptionRow* kOptions[] = {&kFileOption, &kClockOption, &kPointOption, &kPointsFileOption,
-                                         &kListOption, &kExactOption, &kFormatOption};
+// NAME is optional: the next argument when it names axes, or written --axes=NAME.
+constexpr OptionRow kAxesOption{"--axes", kAxes, 0, nullptr};
+constexpr std::string_view kAxesAttached = "--axes=";
+constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
+constexpr const OptionRow* kOptions[] = {&kFileOption,   &kClockOption,  &kPointOption, &kPointsFileOption,
+                                         &kListOption,   &kExactOption,  &kFormatOption, &kAxesOption,
+                                         &kToleranceOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -55,6 +60,7 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
     if (invocation.list) {
         if (count > 0) return "--list takes no operand, but got " + QuotedVisible(invocation.operands[0]);
         if (invocation.file) return std::string("--list reads no statements, so it takes no --file");
+        if (invocation.axes) return std::string("--list names every form's axes, so it takes no --axes");
         return std::nullopt;
     }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
@@ -78,6 +84,10 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
 }
 
 }  // namespace
+
+std::string UnknownAxes(std::string_view name) {
+    return "unknown axes " + QuotedVisible(name) + " (convert --list names them)";
+}
 
 std::optional<double> ReadCoordinate(std::string_view text) {
     const DecimalReading number = ReadDecimal(text, {.tinyIsZero = true});
@@ -119,9 +129,12 @@ Request ReadArguments(std::span<const std::string_view> args) {
         }
         if (arg == "--help" || arg == "-h") return Asking(Request::Kind::Help, command);
         if (arg == "--version") return Asking(Request::Kind::Version, nullptr);
+        std::optional<std::string_view> attached;  // NAME of --axes=NAME
+        const std::string_view flag = arg.starts_with(kAxesAttached) ? kAxesOption.name : arg;
+        if (arg.starts_with(kAxesAttached)) attached = arg.substr(kAxesAttached.size());
         const OptionRow* option = nullptr;
         for (const OptionRow* o : kOptions)
-            if (arg == o->name && (command->takes & o->takes) != 0) option = o;
+            if (flag == o->name && (command->takes & o->takes) != 0) option = o;
         if (option == nullptr)
             return UsageError(command, "unknown option " + QuotedVisible(arg) + " for " + command->name);
         if (args.size() - i - 1 < static_cast<std::size_t>(option->values)) return UsageError(command, option->missing);
@@ -152,10 +165,25 @@ Request ReadArguments(std::span<const std::string_view> args) {
             invocation.list = true;
         } else if (option == &kExactOption) {
             invocation.exact = true;
+        } else if (option == &kToleranceOption) {
+            if (invocation.tolerance) return UsageError(command, GivenTwice(*option));
+            const std::optional<double> value = ReadCoordinate(values[0]);
+            if (!value) return UsageError(command, NotANumber(values[0]));
+            if (*value < 0)
+                return UsageError(command, "--tolerance takes no negative bound, but got " + QuotedVisible(values[0]));
+            invocation.tolerance = *value;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")
                 return UsageError(command, "unknown format " + QuotedVisible(invocation.format) + " (text or tsv)");
+        } else if (option == &kAxesOption) {
+            if (invocation.axes) return UsageError(command, GivenTwice(*option));
+            invocation.axes = true;
+            if (!attached && i + 1 < args.size() && FindAxesConvention(args[i + 1]) != nullptr) attached = args[++i];
+            if (attached) {
+                invocation.axesNamed = FindAxesConvention(*attached);
+                if (invocation.axesNamed == nullptr) return UsageError(command, UnknownAxes(*attached));
+            }
         }
     }
     if (const std::optional<std::string> wrong = Inconsistency(invocation)) return UsageError(command, *wrong);

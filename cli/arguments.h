@@ -26,6 +26,9 @@ Request ReadArguments(std::span<const std::string_view> args);
 // large is no number.
 std::optional<double> ReadCoordinate(std::string_view text);
 
+// The message for axes of no convention's name.
+std::string UnknownAxes(std::string_view name);
+
 // Where a command's statements come from: its TEXT operand, or the input of that name
 // ("-" for standard input) when `fromInput`.
 struct StatementsSource {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/hidden_characters.h"
 #include "cli/arguments.h"
@@ -16,6 +17,7 @@
 #include "engine/invert.h"
 #include "engine/point.h"
 #include "scene/statement_writer.h"
+#include "text/axes_text.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
 
@@ -32,15 +34,34 @@ void Print(std::string text, Outcome& outcome) {
     outcome.out += text;
 }
 
-// Each form's name in a column, then what `describe` says of it.
-void ListForms(const char* ExportForm::*describe, Outcome& outcome) {
-    std::size_t width = 0;
-    for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
-    for (const ExportForm& form : ExportForms()) {
-        std::string line = form.name;
-        line.append(width + 2 - line.size(), ' ');
-        Print(line + form.*describe, outcome);
+// Lines of columns, each column but the last as wide as its widest cell and two blanks.
+void PrintColumns(const std::vector<std::vector<std::string>>& lines, Outcome& outcome) {
+    std::vector<std::size_t> widths;
+    for (const auto& cells : lines) {
+        widths.resize(std::max(widths.size(), cells.size()));
+        for (std::size_t k = 0; k < cells.size(); ++k) widths[k] = std::max(widths[k], cells[k].size());
     }
+    for (const auto& cells : lines) {
+        std::string line;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            line += cells[k];
+            if (k + 1 < cells.size()) line.append(widths[k] + 2 - cells[k].size(), ' ');
+        }
+        Print(line, outcome);
+    }
+}
+
+// Each form's name and its tool's axes, then what `describe` says of it.
+std::vector<std::vector<std::string>> FormLines(const char* ExportForm::*describe) {
+    std::vector<std::vector<std::string>> lines;
+    for (const ExportForm& form : ExportForms()) lines.push_back({form.name, form.axes->name, form.*describe});
+    return lines;
+}
+
+// The axes that --axes asks for with this form, or nullptr when it is not given.
+const AxesConvention* AxesAskedFor(const Invocation& invocation, const ExportForm& form) {
+    if (!invocation.axes) return nullptr;
+    return invocation.axesNamed != nullptr ? invocation.axesNamed : form.axes;
 }
 
 // ShortestText's digits, written in place: apply may print millions of them.
@@ -100,7 +121,10 @@ void RunCompose(const Invocation& invocation, Outcome& outcome) {
 }
 
 void RunExplain(const Invocation& invocation, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, outcome)) Print(StatementText(*m), outcome);
+    const auto m = ComposedMatrix(invocation, outcome);
+    if (!m) return;
+    Print(invocation.tolerance ? StatementText(*m, UniformTolerance(*invocation.tolerance)) : StatementText(*m),
+          outcome);
 }
 
 void RunInvert(const Invocation& invocation, Outcome& outcome) {
@@ -128,27 +152,26 @@ void RunApply(const Invocation& invocation, Outcome& outcome) {
 }
 
 void RunExport(const Invocation& invocation, Outcome& outcome) {
-    if (invocation.list) return ListForms(&ExportForm::convention, outcome);
+    if (invocation.list) return PrintColumns(FormLines(&ExportForm::convention), outcome);
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = FindExportForm(name);
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (export --list names them)",
                          outcome);
-    const auto m = ComposedMatrix(invocation, outcome);
-    if (!m) return;
+    const auto composed = ComposedMatrix(invocation, outcome);
+    if (!composed) return;
+    const AxesConvention* axes = AxesAskedFor(invocation, *form);
+    const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
     std::string reason;
-    if (form->refuses != nullptr && form->refuses(*m, reason)) return Fail(reason, outcome);
-    Print(form->write(*m), outcome);
+    if (form->refuses != nullptr && form->refuses(m, reason)) return Fail(reason, outcome);
+    Print(form->write(m), outcome);
 }
 
 void RunImport(const Invocation& invocation, Outcome& outcome) {
     if (invocation.list) {
-        ListForms(&ExportForm::recognised, outcome);
-        std::string line = "auto";
-        std::size_t width = 0;
-        for (const ExportForm& form : ExportForms()) width = std::max(width, std::strlen(form.name));
-        line.append(width + 2 - line.size(), ' ');
-        return Print(line + kAnyFormRecognised, outcome);
+        auto lines = FormLines(&ExportForm::recognised);
+        lines.push_back({"auto", "form's", kAnyFormRecognised});
+        return PrintColumns(lines, outcome);
     }
     const std::string_view name = invocation.operands[0];
     const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
@@ -160,13 +183,20 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
     if (!text) return;
     FormReading reading;
     std::string note;
+    const ExportForm* read = form;
     if (form != nullptr) {
         reading = form->read(*text);
     } else {
         AnyFormReading any = ReadAnyForm(*text);
         reading = std::move(any.reading);
-        // Standard output stays the matrix text alone; the choice is a note beside it.
-        if (any.form != nullptr) note = std::string(kProgram) + ": note: read as " + any.form->name + "\n";
+        read = any.form;
+    }
+    const AxesConvention* axes = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
+    // Standard output stays the matrix text alone; the choice is a note beside it.
+    if (form == nullptr && read != nullptr) {
+        note = std::string(kProgram) + ": note: read as " + read->name;
+        if (axes != nullptr) note += std::string(", from ") + axes->name + " axes";
+        note += "\n";
     }
     if (!reading.ok()) {
         Fail(VisibleText(ErrorText(*reading.error)), outcome);
@@ -174,7 +204,22 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
         return;
     }
     outcome.err += note;
-    PrintMatrixText(reading.matrix, invocation, outcome);
+    PrintMatrixText(axes != nullptr ? IntoScene(reading.matrix, *axes) : reading.matrix, invocation, outcome);
+}
+
+void RunConvert(const Invocation& invocation, Outcome& outcome) {
+    if (invocation.list) {
+        std::vector<std::vector<std::string>> lines;
+        for (const AxesConvention* axes : AxesConventions()) lines.push_back({axes->name, AxesDescription(*axes)});
+        return PrintColumns(lines, outcome);
+    }
+    const AxesConvention* ends[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ends[k] = FindAxesConvention(invocation.operands[k]);
+        if (ends[k] == nullptr) return FailUsage(invocation.command, UnknownAxes(invocation.operands[k]), outcome);
+    }
+    if (const auto m = ComposedMatrix(invocation, outcome))
+        PrintMatrixText(FromScene(IntoScene(*m, *ends[0]), *ends[1]), invocation, outcome);
 }
 
 }  // namespace kestrane::cli

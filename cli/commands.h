@@ -12,5 +12,6 @@ void RunInvert(const Invocation& invocation, Outcome& outcome);
 void RunApply(const Invocation& invocation, Outcome& outcome);
 void RunExport(const Invocation& invocation, Outcome& outcome);
 void RunImport(const Invocation& invocation, Outcome& outcome);
+void RunConvert(const Invocation& invocation, Outcome& outcome);
 
 }  // namespace kestrane::cli

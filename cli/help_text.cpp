@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/axes_text.h"
+
 namespace kestrane::cli {
 
 namespace {
@@ -21,12 +23,18 @@ constexpr const char* kOptions =
     "                       the shortest digits that read back as the same double\n"
     "  --point X Y Z        a point for apply; give it once for each point\n"
     "  --points FILE        for apply: read points from FILE (- for standard input), one\n"
-    "                       \"x y z\" line each; blank lines and lines starting with # are\n"
-    "                       skipped, and # after the three numbers starts a comment\n"
+    "                       \"x y z\" line each, as they arrive, however many; blank lines\n"
+    "                       and lines starting with # are skipped, and # after the three\n"
+    "                       numbers starts a comment\n"
     "  --list               with export: name each form and how its tool applies it;\n"
     "                       with import: name each form read and how it is recognised\n"
     "  --format text|tsv    with scan: three lines a run or more (text, the default), or one\n"
     "                       tab-separated line a run (tsv)\n"
+    "  --axes [NAME]        with export and import: convert between the scene's axes and\n"
+    "                       the form's tool's, or NAME's (also --axes=NAME); see Axes\n"
+    "  --tolerance T        with explain: statements whose matrix is within T of each of\n"
+    "                       the twelve elements (without it, within 1e-11 of the largest\n"
+    "                       element of each element's row)\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -35,10 +43,13 @@ constexpr const char* kDetails =
     "TEXT:\n"
     "  The statements, as one argument (quote it), or from --file FILE. Without either, or\n"
     "  when TEXT is -, they are read from standard input, all of it; on a terminal, end it\n"
-    "  with Ctrl-D at the start of a line. No input, standard input or a file, may hold\n"
-    "  more than 256 MiB. Numbers on the command line and in the output always use \".\",\n"
-    "  whatever the locale; a number too small for a double reads as 0. A message that\n"
-    "  quotes an argument shows control, format and direction characters as U+XXXX.\n"
+    "  with Ctrl-D at the start of a line. An input read whole, standard input or a\n"
+    "  file (the statements, import's form, each FILE of scan), may hold at most 256\n"
+    "  MiB, and takes about its size in memory; --points is read a line at a time, so\n"
+    "  a list of any length takes the memory of one line (at most 256 MiB). Numbers\n"
+    "  on the command line and in the output always use \".\", whatever the locale; a\n"
+    "  number too small for a double reads as 0. A message that quotes an argument\n"
+    "  shows control, format and direction characters as U+XXXX.\n"
     "\n"
     "Matrix text:\n"
     "  The twelve elements row by row, as the window's Copy writes them, each cut after\n"
@@ -48,9 +59,10 @@ constexpr const char* kDetails =
     "\n"
     "  matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
     "\n"
-    "  When the cut writes an element that is not 0 as 0, or moves one by more than 1e-9\n"
-    "  of its row's largest element, a note on standard error names it (row,column, from\n"
-    "  1). With --exact each element has the shortest digits that read back as the same\n"
+    "  When the cut moves an element by more than 1e-9 of its row's largest element, a\n"
+    "  note on standard error names it (row,column, from 1) and says whether it became\n"
+    "  0; a smaller loss has none, so -1e-13 beside a 1 is written -0 without a note.\n"
+    "  With --exact each element has the shortest digits that read back as the same\n"
     "  double, in exponent form where that is shorter; the text is still a statement that\n"
     "  reads to exactly that matrix:\n"
     "\n"
@@ -112,24 +124,39 @@ constexpr const char* kDetails =
     "  matrix(), a glTF node (import --list). Under auto the wrapper (numpy.array(, <Matrix,\n"
     "  multmatrix(, matrix3d(, a JSON object...) names the form, and the form picked is noted\n"
     "  on standard error; a bare list of numbers with commas is refused, for it may hold row\n"
-    "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n"
+    "  or column vectors. A projection (a last row other than 0 0 0 1) is refused.\n";
+
+// After the list of conventions.
+constexpr const char* kAxesDetails =
+    "\n"
+    "  Without --axes every form keeps the coordinates as they are. With --axes, import\n"
+    "  reads the tool's matrix M and prints C^-1 * M * C, the same map in the scene's\n"
+    "  axes, and export writes C * M * C^-1; --axes NAME takes NAME's axes instead of the\n"
+    "  form's (the argument after --axes is NAME only when it is one of the names above),\n"
+    "  and --axes scene changes nothing. convert FROM TO [TEXT] converts a matrix text\n"
+    "  from FROM's axes into TO's. Each element only moves or changes its sign, so a\n"
+    "  conversion rounds nothing and converting back gives the same doubles; a zero\n"
+    "  keeps its sign.\n";
+
+constexpr const char* kLastDetails =
     "\n"
     "Scan:\n"
     "  scan steps through whole scene files (FILE, or standard input for none or -)\n"
     "  by their tokens and braces, and lists each run of consecutive transformation\n"
     "  statements that applies to one object, texture, pigment, camera, light or\n"
     "  declared transform, in three lines: FILE:LINE:COLUMN of its first statement\n"
-    "  (FILE is - for standard input), its matrix text, its shortest statements; then how\n"
-    "  it was reached through loops and calls, and a note where the ray tracer renders it\n"
-    "  otherwise, a line each when there are; a blank line stands between runs. The\n"
-    "  file's code runs: its declarations, conditionals, loops and macro calls, so that a\n"
-    "  run is listed for each pass or call that reaches it (at most 1000000 records a\n"
-    "  file); objects, strings and comments are stepped over. A run that does not read is\n"
-    "  listed with \"does not read\" and the reason, as is once each a run in a macro that\n"
-    "  is never called. With --format tsv each run is one line of seven tab-separated\n"
-    "  fields: FILE, LINE, COLUMN, the matrix text (or -), the shortest statements (or the\n"
-    "  reason), how it was reached (or -), the note (or -); a backslash, tab, LF and CR\n"
-    "  inside a field are written \\\\, \\t, \\n and \\r.\n"
+    "  (FILE is - for standard input, with control, format and direction characters as\n"
+    "  U+XXXX), its matrix text, its shortest statements; then how it was reached through\n"
+    "  loops and calls, and a note where the ray tracer renders it otherwise, a line each\n"
+    "  when there are; a blank line stands between runs. The file's code runs: its\n"
+    "  declarations, conditionals, loops and macro calls, so that a run is listed for each\n"
+    "  pass or call that reaches it (at most 1000000 records a file); objects, strings and\n"
+    "  comments are stepped over. A run that does not read is listed with \"does not\n"
+    "  read\" and the reason, as is once each a run in a macro that is never called. With\n"
+    "  --format tsv each run is one line of seven tab-separated fields: FILE, LINE,\n"
+    "  COLUMN, the matrix text (or -), the shortest statements (or the reason), how it was\n"
+    "  reached (or -), the note (or -); a backslash, tab, LF and CR inside a field are\n"
+    "  written \\\\, \\t, \\n and \\r.\n"
     "\n"
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
@@ -139,9 +166,10 @@ constexpr const char* kDetails =
     "                       a point (kestrane-cli: FILE:LINE: message; the images before\n"
     "                       it are written), the form named cannot hold the matrix\n"
     "                       (gltf-trs and a shear), an input cannot be read (kestrane-cli:\n"
-    "                       FILE: reason) or holds more than 256 MiB, or memory runs out;\n"
-    "                       for scan, a FILE cannot be read (the others are still\n"
-    "                       scanned); a run that does not read is no failure\n"
+    "                       FILE: reason) or holds more than 256 MiB (a line of points,\n"
+    "                       more than 256 MiB), or memory runs out; for scan, a FILE\n"
+    "                       cannot be read (the others are still scanned); a run that\n"
+    "                       does not read is no failure\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -163,8 +191,30 @@ constexpr const char* kDetails =
     "                       the matrix as NumPy code for column vectors\n"
     "  kestrane-cli import auto '<Matrix 4x4 (0.0000, -1.0000, 0.0000, 1.0000) ...>'\n"
     "                       the matrix text of a matrix Blender printed\n"
+    "  kestrane-cli import blender --axes --file matrix_world.txt\n"
+    "                       the same for a Blender object, z up turned into the scene's y up\n"
+    "  kestrane-cli convert zup yup 'translate <1, 2, 3>'\n"
+    "                       a move in Blender's axes, in glTF's\n"
     "  kestrane-cli scan --format tsv scene.pov\n"
     "                       every run of statements in scene.pov, one line each\n";
+
+// The Axes section: each convention on a line of its own, from the table.
+std::string AxesText() {
+    std::string text =
+        "Axes:\n"
+        "  Each form's tool sees the world in axes of its own (export --list names them); the\n"
+        "  scene's are left-handed: x to the right, y up, z into the screen. A convention C is\n"
+        "  where the tool's point (x, y, z) lies in the scene's world:\n"
+        "\n";
+    for (const AxesConvention* axes : AxesConventions()) {
+        std::string line = std::string("  ") + axes->name;
+        line.append(9 - line.size(), ' ');
+        line += CoordinatesText(axes->toScene);
+        line.append(22 - line.size(), ' ');
+        text += line + axes->world + "\n";
+    }
+    return text + kAxesDetails;
+}
 
 std::string UsageLine(const char* lead, const SubcommandSpec& command, const char* operands) {
     return std::string(lead) + kProgram + " " + command.name + " " + operands + "\n";
@@ -205,6 +255,9 @@ std::string HelpText() {
     text += kOptions;
     text += "\n";
     text += kDetails;
+    text += "\n";
+    text += AxesText();
+    text += kLastDetails;
     return text;
 }
 

@@ -13,7 +13,7 @@ namespace kestrane::cli {
 inline constexpr const char* kProgram = "kestrane-cli";
 
 // --help: the usage lines, a description, then every command, the options, the matrix text,
-// the statements, the forms, scan, the exit status and examples.
+// the statements, the forms, the axes, scan, the exit status and examples.
 std::string HelpText();
 
 // COMMAND --help: that command's usage lines and summary.

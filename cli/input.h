@@ -10,8 +10,9 @@
 
 namespace kestrane::cli {
 
-// The most any one input may hold. Past it reading stops with an error, so that no input
-// can fill the memory.
+// The most any one input read whole may hold, and the most an input used as it arrives
+// may hold unused (a line of points). Past it reading stops with an error, so that no
+// input can fill the memory.
 inline constexpr std::size_t kInputLimit = std::size_t{256} << 20;
 inline constexpr const char* kInputLimitText = "256 MiB";
 
@@ -38,6 +39,10 @@ class InputFile {
     // false, with "LABEL: reason" in `error`, when reading fails or the input has grown past
     // kInputLimit.
     bool ReadMore(std::string& text, std::string& error);
+
+    // For an input used as it arrives (apply's points): from now on only the `held` bytes
+    // not yet used count toward kInputLimit, so that an input of any length can be read.
+    void Holding(std::size_t held) { total_ = held; }
 
     // The size of a regular file, or 0 when it is not one or its size is unknown.
     std::size_t SizeHint() const;

@@ -49,8 +49,15 @@ bool PointsFile::Next(Point& point, bool& ended, std::string& error) {
             buffer_.erase(0, at_);
             scanned_ = buffer_.size();
             at_ = 0;
+            // Only the line being read counts toward the input limit: a list may be of any length.
+            file_.Holding(buffer_.size());
             const std::size_t before = buffer_.size();
-            if (!file_.ReadMore(buffer_, error)) return false;
+            if (!file_.ReadMore(buffer_, error)) {
+                if (buffer_.size() >= kInputLimit)
+                    error = file_.Label() + ":" + std::to_string(line_ + 1) + ": a line longer than " +
+                            kInputLimitText + ", the most a line of points may hold";
+                return false;
+            }
             atEnd_ = buffer_.size() == before;
             continue;
         }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Points for apply from a file or standard input: one "x y z" line each, read as they
-// arrive, so that a list of any length takes memory for one line at a time.
+// arrive, so that a list of any length takes memory for one line at a time (a line may
+// hold at most kInputLimit).
 
 #include <string>
 #include <string_view>

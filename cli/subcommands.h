@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/outcome.h"
+#include "engine/axes_convention.h"
 
 namespace kestrane::cli {
 
@@ -28,7 +29,10 @@ struct Invocation {
     double clock = 0;                            // --clock
     bool list = false;                           // --list
     bool exact = false;                          // --exact
+    std::optional<double> tolerance;             // --tolerance: explain's bound on each element
     std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
+    bool axes = false;                           // --axes: convert between the tool's axes and the scene's
+    const AxesConvention* axesNamed = nullptr;   // --axes NAME: those axes rather than the form's own
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -40,6 +44,8 @@ enum Takes : unsigned {
     kPoints = 1u << 3,      // --point and --points
     kList = 1u << 4,        // --list
     kFormat = 1u << 5,      // --format text|tsv
+    kAxes = 1u << 6,        // --axes [NAME]
+    kTolerance = 1u << 7,   // --tolerance T: it writes statements within T of each element
 };
 
 struct SubcommandSpec {

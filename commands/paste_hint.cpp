@@ -6,6 +6,7 @@
 namespace kestrane {
 
 std::optional<std::string> PasteHint(std::string_view text) {
+    if (text.size() > kLargestClipboardText) return kTooLargeHint;
     if (text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) return std::nullopt;
     if (ReadStatements(text).ok())
         return std::string("These are scene statements: Paste statements… (") + kPasteStatementsKeys + ")";

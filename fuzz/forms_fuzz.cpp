@@ -2,7 +2,9 @@
 // automatic choice), the rest is the text. A text that reads gives a finite affine matrix
 // that every sixteen-number form writes and reads back bit for bit; one that does not gives
 // an error placed within the text, with a message. Under auto, the form picked reads the
-// text to the same matrix.
+// text to the same matrix. Converted into any convention's axes and back, the matrix keeps
+// every bit, -0 included; written in a form's own axes and read back from them, it reads
+// back as it was.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/axes_convention.h"
 #include "engine/composition.h"
 #include "fuzz/text_lines.h"
 #include "text/form_table.h"
@@ -32,6 +35,31 @@ bool SameBits(const Matrix& a, const Matrix& b) {
     return true;
 }
 
+bool SameBitsWithSigns(const Matrix& a, const Matrix& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (std::bit_cast<std::uint64_t>(a[i][j]) != std::bit_cast<std::uint64_t>(b[i][j])) return false;
+    return true;
+}
+
+bool IsAffine(const Matrix& m) { return m[0][3] == 0 && m[1][3] == 0 && m[2][3] == 0 && m[3][3] == 1; }
+
+void CheckConversions(const Matrix& m) {
+    for (const AxesConvention* axes : AxesConventions()) {
+        const Matrix into = IntoScene(m, *axes), from = FromScene(m, *axes);
+        Check(IsFinite(into) && IsAffine(into) && IsFinite(from) && IsAffine(from));
+        Check(SameBitsWithSigns(FromScene(into, *axes), m));
+        Check(SameBitsWithSigns(IntoScene(from, *axes), m));
+    }
+    for (const ExportForm& form : ExportForms()) {
+        const std::string_view name = form.name;
+        if (name == "statements" || name == "gltf-trs") continue;
+        const FormReading again = form.read(form.write(FromScene(m, *form.axes)));
+        Check(again.ok());
+        Check(SameBits(IntoScene(again.matrix, *form.axes), m));
+    }
+}
+
 void CheckReading(std::string_view text, const FormReading& reading) {
     if (!reading.ok()) {
         Check(WithinText(text, reading.error->line, reading.error->column));
@@ -40,7 +68,7 @@ void CheckReading(std::string_view text, const FormReading& reading) {
     }
     const Matrix& m = reading.matrix;
     Check(IsFinite(m));
-    Check(m[0][3] == 0 && m[1][3] == 0 && m[2][3] == 0 && m[3][3] == 1);
+    Check(IsAffine(m));
     for (const ExportForm& form : ExportForms()) {
         const std::string_view name = form.name;
         if (name == "statements" || name == "gltf-trs") continue;  // within 1e-10, and no shear
@@ -48,6 +76,7 @@ void CheckReading(std::string_view text, const FormReading& reading) {
         Check(again.ok());
         Check(SameBits(again.matrix, m));
     }
+    CheckConversions(m);
 }
 
 }  // namespace

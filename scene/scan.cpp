@@ -506,4 +506,13 @@ void ScanScene(std::string_view file, const ReadOptions& options, const ScanSink
     scene::SceneWalker(*reader, sink).Run();
 }
 
+std::size_t ScanTokens(std::string_view file) {
+    scene::Lexer lexer(file, 1, 1);
+    lexer.SetNumberValues(false);  // as the scan steps through a file
+    scene::Token t;
+    std::size_t count = 0;
+    for (lexer.Next(t); t.kind != scene::Kind::End; lexer.Next(t)) ++count;
+    return count;
+}
+
 }  // namespace kestrane

@@ -57,4 +57,8 @@ using ScanSink = std::function<void(const ScanRecord& record)>;
 // no column; LF, CRLF and a lone CR each end a line.
 void ScanScene(std::string_view file, const ReadOptions& options, const ScanSink& sink);
 
+// The file's tokens as ScanScene steps through them, counted: the pass every scan makes,
+// reading no run, which the scan's own cost is measured against.
+std::size_t ScanTokens(std::string_view file);
+
 }  // namespace kestrane

@@ -19,10 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/axes_convention.h"
 #include "engine/composition.h"
 #include "engine/invert.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
+#include "skip_reason.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
 #include "text/matrix_text.h"
@@ -161,21 +163,6 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input = "
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, input, env, inputPath, outputPath);
 }
-
-// The reason a test skips, for ./dev test's summary (skip-reasons/SUITE.NAME.txt), then
-// the skip itself.
-std::string NoteSkip(const std::string& reason) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::create_directories(KESTRANE_SKIP_REASONS);
-    const std::string path =
-        std::string(KESTRANE_SKIP_REASONS) + "/" + info->test_suite_name() + "." + info->name() + ".txt";
-    if (std::FILE* file = std::fopen(path.c_str(), "w")) {
-        std::fputs((reason + "\n").c_str(), file);
-        std::fclose(file);
-    }
-    return reason;
-}
-#define KESTRANE_SKIP(reason) GTEST_SKIP() << NoteSkip(reason)
 
 // The matrix the window composes from the statements onto the identity.
 Matrix Composed(std::string_view text) { return ComposeOntoIdentity(ReadStatements(text).step); }
@@ -385,8 +372,8 @@ TEST(Export, EachFormIsItsWritersText) {
     }
 }
 
-// `export --list` and `import --list`: a line a form, its name first and the given column
-// of its row last; what follows the forms' lines.
+// `export --list` and `import --list`: a line a form, its name first, then the axes its
+// tool sees the world in, and the given column of its row last; what follows the forms' lines.
 void ExpectALineAForm(const char* command, const char* ExportForm::*column, const std::string& after) {
     const Result r = RunCli({command, "--list"});
     EXPECT_EQ(r.status, 0);
@@ -398,6 +385,8 @@ void ExpectALineAForm(const char* command, const char* ExportForm::*column, cons
         const std::string line = r.out.substr(at, end - at);
         at = end + 1;
         EXPECT_TRUE(line.starts_with(std::string(form.name) + "  ")) << line;
+        const std::size_t axes = line.find_first_not_of(' ', std::strlen(form.name));
+        EXPECT_EQ(line.substr(axes, line.find(' ', axes) - axes), form.axes->name) << line;
         EXPECT_TRUE(line.ends_with(std::string("  ") + form.*column)) << line;
     }
     EXPECT_EQ(r.out.substr(at), after) << command;
@@ -469,7 +458,108 @@ TEST(Import, ATextThatDoesNotReadIsItsPositionAndStatusOne) {
 }
 
 TEST(Import, ListNamesEachFormReadAndHowItIsRecognised) {
-    ExpectALineAForm("import", &ExportForm::recognised, std::string("auto        ") + kAnyFormRecognised + "\n");
+    ExpectALineAForm("import", &ExportForm::recognised,
+                     std::string("auto        form's  ") + kAnyFormRecognised + "\n");
+}
+
+// ---- --axes and convert --------------------------------------------------------------
+
+// The README's Blender example: Blender's print() of the default cube moved to (1, 2, 3),
+// turned 90° about its z (up) and scaled by 2.
+const std::string kBlenderCube =
+    "<Matrix 4x4 (-0.0000, -2.0000, 0.0000, 1.0000)\n"
+    "            ( 2.0000, -0.0000, 0.0000, 2.0000)\n"
+    "            ( 0.0000,  0.0000, 2.0000, 3.0000)\n"
+    "            ( 0.0000,  0.0000, 0.0000, 1.0000)>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, Prints,
+    ::testing::Values(
+        // in the scene's axes: a turn about y, the up axis, and the move 3 up and 2 into the screen
+        TextCase{{"import", "blender", "--axes", "-"}, kBlenderCube, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n"},
+        TextCase{
+            {"import", "blender", "--axes", "zup"}, kBlenderCube, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n"},
+        TextCase{
+            {"import", "blender", "-", "--axes=zup"}, kBlenderCube, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n"},
+        // --axes scene is no --axes at all
+        TextCase{
+            {"import", "blender", "--axes", "scene"}, kBlenderCube, "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\n"},
+        // read as if it came from glTF: z turns round
+        TextCase{
+            {"import", "blender", "--axes", "yup"}, kBlenderCube, "matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2,-3>\n"},
+        TextCase{
+            {"import", "threejs", "--axes", "new THREE.Matrix4().set(1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1)"},
+            "",
+            "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2,-3>\n"},
+        TextCase{{"import", "css", "--axes", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1)"},
+                 "",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1,-2,-3>\n"},
+        TextCase{{"export", "blender", "--axes", "scale <1, 2, 3> translate <4, 5, 6>"},
+                 "",
+                 "mathutils.Matrix(((1, 0, 0, 4), (0, 3, 0, 6), (0, 0, 2, 5), (0, 0, 0, 1)))\n"},
+        TextCase{{"export", "gltf", "--axes", "translate <1, 2, 3>"},
+                 "",
+                 "\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, -3, 1]\n"},
+        TextCase{{"export", "css", "--axes", "translate <1, 2, 3>"},
+                 "",
+                 "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, -2, -3, 1)\n"},
+        // NumPy has no world of its own, unless one is named
+        TextCase{{"export", "numpy", "--axes", "translate <1, 2, 3>"},
+                 "",
+                 "numpy.array([[1, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3], [0, 0, 0, 1]], dtype=float)\n"},
+        TextCase{{"export", "numpy", "--axes", "zup", "translate <1, 2, 3>"},
+                 "",
+                 "numpy.array([[1, 0, 0, 1], [0, 1, 0, 3], [0, 0, 1, 2], [0, 0, 0, 1]], dtype=float)\n"},
+        // a text that is no axes' name is the statements
+        TextCase{{"export", "rows", "--axes", "zup"}, "translate z", "1 0 0 0\n0 1 0 0\n0 0 1 0\n0 1 0 1\n"},
+        TextCase{
+            {"convert", "zup", "yup", "translate <1, 2, 3>"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 3,-2>\n"},
+        // three.js's quarter turn about its z (toward the viewer) is one about Blender's -y
+        TextCase{{"convert", "yup", "zup"},
+                 "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 0, 0>",
+                 "matrix < 0, 0, 1, 0, 1, 0,-1, 0, 0, 0, 0, 0>\n"},
+        TextCase{{"convert", "css", "scene", "--clock", "2", "--exact", "translate <clock, 1/3, 1e-300>"},
+                 "",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 2,-0.3333333333333333,-1e-300>\n"},
+        TextCase{{"convert", "--list"},
+                 "",
+                 "scene  left-handed, y up, z into the screen; the scene's own axes\n"
+                 "zup    right-handed, z up (Blender, OpenSCAD); its (x, y, z) is the scene's (x, z, y)\n"
+                 "yup    right-handed, y up, z toward the viewer (glTF, three.js); its (x, y, z) is the scene's (x, "
+                 "y, -z)\n"
+                 "css    left-handed, y down, z toward the viewer (CSS); its (x, y, z) is the scene's (x, -y, -z)\n"}));
+
+TEST(Axes, AutoNotesTheAxesItReadFrom) {
+    const Result own = RunCli({"import", "auto", "--axes"}, kBlenderCube);
+    EXPECT_EQ(own.out, "matrix < 0, 0, 2, 0, 2, 0,-2, 0, 0, 1, 3, 2>\n");
+    EXPECT_EQ(own.err, "kestrane-cli: note: read as blender, from zup axes\n");
+    const Result named = RunCli({"import", "auto", "--axes", "css"}, kBlenderCube);
+    EXPECT_EQ(named.out, "matrix < 0,-2, 0, 2, 0, 0, 0, 0, 2, 1,-2,-3>\n");
+    EXPECT_EQ(named.err, "kestrane-cli: note: read as blender, from css axes\n");
+}
+
+// Exported into a tool's axes and imported from them, by name and under auto, each form
+// gives what compose gives; convert there and back gives every digit back.
+TEST(Axes, ThereAndBackGivesTheMatrixBack) {
+    const char* text = "scale <1, -2, 3> rotate <10, 20, 30> translate <0.1, 2, -3>";
+    const std::string composed = RunCli({"compose", text}).out;
+    for (const ExportForm& form : ExportForms()) {
+        const Result exported = RunCli({"export", form.name, "--axes", text});
+        ASSERT_EQ(exported.status, 0) << form.name << ": " << exported.err;
+        for (const char* name : {form.name, "auto"}) {
+            const Result r = RunCli({"import", name, "--axes", exported.out});
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            EXPECT_EQ(r.out, composed) << form.name << " as " << name;
+        }
+    }
+    const std::string exact = RunCli({"compose", "--exact", text}).out;
+    for (const AxesConvention* from : AxesConventions())
+        for (const AxesConvention* to : AxesConventions()) {
+            const Result there = RunCli({"convert", "--exact", from->name, to->name, text});
+            ASSERT_EQ(there.status, 0) << there.err;
+            const Result back = RunCli({"convert", "--exact", to->name, from->name, there.out});
+            EXPECT_EQ(back.out, exact) << from->name << " to " << to->name << " and back";
+        }
 }
 
 // ---- --help and --version -----------------------------------------------------------
@@ -482,8 +572,9 @@ TEST(Help, NamesEveryCommandAndTheLanguage) {
         EXPECT_TRUE(r.out.starts_with("Usage: kestrane-cli compose [TEXT]\n")) << r.out;
         for (const char* part :
              {"kestrane-cli explain [TEXT]", "kestrane-cli invert [TEXT]", "kestrane-cli apply [TEXT] --point X Y Z",
-              "kestrane-cli export FORMAT [TEXT]", "kestrane-cli export --list", "\nOptions:\n", "\nMatrix text:\n",
-              "\nStatements:\n", "\nExit status:\n", "\nExamples:\n"})
+              "kestrane-cli export FORMAT [TEXT]", "kestrane-cli export --list", "kestrane-cli convert FROM TO [TEXT]",
+              "\nOptions:\n", "\n  --axes [NAME] ", "\nMatrix text:\n", "\nStatements:\n", "\nAxes:\n",
+              "\n  zup    (x, z, y)    right-handed, z up (Blender, OpenSCAD)\n", "\nExit status:\n", "\nExamples:\n"})
             EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }
 }
@@ -604,6 +695,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"import"}, "kestrane-cli: missing operand: FORMAT|auto [TEXT]"},
         UsageCase{{"import", "Numpy", "[[1]]"}, "kestrane-cli: unknown form 'Numpy' (import --list names them)"},
         UsageCase{{"import", "auto", "x", "y"},
+                  "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"},
+        // --axes and convert
+        UsageCase{{"export", "gltf", "--axes=up", "x"}, "kestrane-cli: unknown axes 'up' (convert --list names them)"},
+        UsageCase{{"export", "gltf", "--axes=", "x"}, "kestrane-cli: unknown axes '' (convert --list names them)"},
+        UsageCase{{"import", "gltf", "--axes", "yup", "--axes"}, "kestrane-cli: --axes is given twice"},
+        UsageCase{{"import", "--list", "--axes"},
+                  "kestrane-cli: --list names every form's axes, so it takes no --axes"},
+        UsageCase{{"compose", "--axes", "x"}, "kestrane-cli: unknown option '--axes' for compose"},
+        UsageCase{{"convert", "--axes=zup", "zup", "yup"}, "kestrane-cli: unknown option '--axes=zup' for convert"},
+        UsageCase{{"convert", "zup"}, "kestrane-cli: missing operand: FROM TO [TEXT]"},
+        UsageCase{{"convert", "zup", "up", "x"}, "kestrane-cli: unknown axes 'up' (convert --list names them)"},
+        UsageCase{{"convert", "Zup", "yup"}, "kestrane-cli: unknown axes 'Zup' (convert --list names them)"},
+        UsageCase{{"convert", "zup", "yup", "x", "y"},
                   "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"}));
 
 // "kestrane-cli: LINE:COLUMN: message" and one line break, nothing else.
@@ -636,7 +740,8 @@ TEST(ReadingErrors, GoToStandardErrorWithTheirPosition) {
                                                    {"explain"},
                                                    {"invert", "-"},
                                                    {"apply", text, "--point", "1", "2", "3"},
-                                                   {"export", ExportForms()[0].name, text}}) {
+                                                   {"export", ExportForms()[0].name, text},
+                                                   {"convert", "zup", "yup", text}}) {
             const Result r = RunCli(args, text);
             EXPECT_EQ(r.status, 1) << args[0] << " " << text;
             EXPECT_EQ(r.out, "") << args[0] << " " << text;
@@ -809,27 +914,34 @@ TEST_F(InputFiles, HoldAtMost256MiB) {
     EXPECT_EQ(endless.status, 1);
     EXPECT_EQ(endless.out, "");
     EXPECT_EQ(endless.err, "kestrane-cli: standard input" + tooLarge);
+    // A points file is read a line at a time: the limit is on a line.
     const Result points = RunCli({"apply", "translate x", "--points", "-"}, "", {}, "/dev/zero");
     EXPECT_EQ(points.status, 1);
-    EXPECT_EQ(points.err, "kestrane-cli: standard input" + tooLarge);
+    EXPECT_EQ(points.err,
+              "kestrane-cli: standard input:1: a line longer than 256 MiB, the most a line of points may hold\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+// A points file longer than an input read whole may hold streams through all the same
+// (10^7 points stopped at the limit after 9.5 million images).
+TEST_F(InputFiles, APointsFilePast256MiBStreamsThrough) {
+    const std::string path = Path("points.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string comment = "#" + std::string((1 << 20) - 2, 'x') + "\n";  // 1 MiB a line
+    for (int k = 0; k < 257; ++k) std::fwrite(comment.data(), 1, comment.size(), file);
+    std::fputs("1 2 3\n", file);
+    std::fclose(file);
+    const Result r = RunCli({"apply", "scale 2", "--points", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 4 6\n");
+    EXPECT_EQ(r.err, "");
+}
 
 // Under a memory limit smaller than what the input needs, the tool says so and fails; it
 // does not abort on an uncaught allocation failure (status 134).
 TEST(Memory, RunningOutIsAFailureNotAnAbort) {
-    if (kAddressSanitizer) KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
+    if (testing::kAddressSanitizer)
+        KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
     const Result r =
         RunProgram({"/bin/sh", "-c", "ulimit -v 98304 && exec \"$0\" compose", KESTRANE_CLI}, "", {}, "/dev/zero");
     EXPECT_EQ(r.status, 1);
@@ -993,6 +1105,9 @@ INSTANTIATE_TEST_SUITE_P(
         // within 1e-9 of the row: residues beside 1, a translation's small part, a third
         NoteCase{{"compose", "rotate <0, 90, 0>"}, "matrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "translate <1e-13, 5, 0>"}, "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0>\n", ""},
+        // written -0, within 1e-9 of its row's 1: no note, as the help says
+        NoteCase{
+            {"compose", "matrix <1,0,0,-1e-13,1,0,0,0,1,0,0,0>"}, "matrix < 1, 0, 0,-0, 1, 0, 0, 0, 1, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "scale 1e-3"}, "matrix < 0.001, 0, 0, 0, 0.001, 0, 0, 0, 0.001, 0, 0, 0>\n", ""},
         NoteCase{{"compose", "scale 1e20"}, "matrix < 1e+20, 0, 0, 0, 1e+20, 0, 0, 0, 1e+20, 0, 0, 0>\n", ""},
         NoteCase{
@@ -1146,7 +1261,10 @@ TEST(Help, NamesTheInputsTheirLimitAndExact) {
     const Result r = RunCli({"--help"});
     for (const char* part :
          {"  --file FILE ", "  --clock T ", "  --exact ", "  --points FILE ",
-          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0"})
+          "kestrane-cli apply [TEXT] --points FILE\n", "256 MiB", "Ctrl-D", "too small for a double reads as 0",
+          // the rounding note as it behaves (CopyTextNotes)
+          "When the cut moves an element by more than 1e-9 of its row's largest element, a\n",
+          "so -1e-13 beside a 1 is written -0 without a note."})
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
@@ -1197,6 +1315,34 @@ TEST_F(GermanLocale, ChangesNoOutput) {
     // A comma is no decimal point on the command line either.
     EXPECT_EQ(RunCli({"apply", "x", "--point", "1,5", "0", "0"}, "", Environment()).status, 2);
 }
+
+// explain --tolerance T: statements whose matrix is within T of each element.
+INSTANTIATE_TEST_SUITE_P(
+    ExplainWithin, Prints,
+    ::testing::Values(
+        TextCase{{"explain", "--tolerance", "1e-3", "rotate <0, 0, 30.0004>"}, "", "rotate <0, 0, 30>\n"},
+        TextCase{{"explain", "--tolerance", "1e-6", "rotate <0, 0, 30.0004>"}, "", "rotate <0, 0, 30.0004>\n"},
+        TextCase{{"explain", "--tolerance", "0.000001",
+                  "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, 45>\n"},
+        TextCase{{"explain", "translate <1.2345, 0, 0>", "--tolerance", "0.01"}, "", "translate <1.23, 0, 0>\n"},
+        // 0: only statements with the reader's own bits
+        TextCase{{"explain", "--tolerance", "0", "scale <1, 2, 3> rotate <30, 40, 50>"},
+                 "",
+                 "scale <1, 2, 3> rotate <30, 40, 50>\n"},
+        TextCase{{"explain", "--tolerance", "1", "scale 1.5"}, "", "// identity: no transformation\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplainWithin, UsageErrors,
+    ::testing::Values(
+        UsageCase{{"explain", "--tolerance"}, "kestrane-cli: --tolerance needs a number T"},
+        UsageCase{{"explain", "--tolerance", "-1e-6", "x"},
+                  "kestrane-cli: --tolerance takes no negative bound, but got '-1e-6'"},
+        UsageCase{{"explain", "--tolerance", "nan", "x"}, "kestrane-cli: 'nan' is not a finite number"},
+        UsageCase{{"explain", "--tolerance", "1e999", "x"}, "kestrane-cli: '1e999' is not a finite number"},
+        UsageCase{{"explain", "--tolerance", "1", "--tolerance", "2", "x"}, "kestrane-cli: --tolerance is given twice"},
+        UsageCase{{"compose", "--tolerance", "1", "x"}, "kestrane-cli: unknown option '--tolerance' for compose"}));
 
 }  // namespace
 }  // namespace kestrane

@@ -152,7 +152,11 @@ TEST_F(CommandsMenuTest, CopyAsOffersEveryFormWithItsConventionAndWritesIt) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Action("CopyAsAction")->menu(), menu);
     EXPECT_TRUE(menu->toolTipsVisible());
-    ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(ExportForms().size()));
+    // The forms, then after a separator the entry that converts their axes.
+    const auto forms = static_cast<qsizetype>(ExportForms().size());
+    ASSERT_EQ(menu->actions().size(), forms + 2);
+    EXPECT_TRUE(menu->actions()[forms]->isSeparator());
+    EXPECT_EQ(menu->actions()[forms + 1], Action("ConvertToToolAxesAction"));
     for (std::size_t k = 0; k < ExportForms().size(); ++k) {
         const ExportForm& exportForm = ExportForms()[k];
         QAction* entry = menu->actions()[static_cast<qsizetype>(k)];
@@ -327,6 +331,27 @@ TEST_F(CommandsMenuTest, PasteStatementsReadsTheBytesTheCommandLineReads) {
         expected.StepMatrix = reading.step;
         MatrixMultiply(expected);
         EXPECT_EQ(Current(), expected.CurrentMatrix) << text;
+    }
+}
+
+// A NUL in the clipboard's text is refused, as the command line refuses it: by the dialog,
+// and by Paste from.
+TEST_F(CommandsMenuTest, PasteStatementsAndPasteFromRefuseANul) {
+    WithHistory();
+    for (const QString& text : {QStringLiteral("scale 2") + QChar(0), QStringLiteral("scale") + QChar(0) + " 2"}) {
+        SetClipboard(text);
+        PasteStatements([&](QDialog& d) {
+            EXPECT_FALSE(ErrorShown(d).isEmpty());
+            EXPECT_FALSE(d.findChild<QPushButton*>("OKButton")->isEnabled());
+            Press(d, "CancelButton");
+        });
+        form->findChild<QAction*>("PasteFrom_statements")->trigger();
+        auto* refusal = form->findChild<QMessageBox*>("RefusalMessage");
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_TRUE(refusal->informativeText().contains("0x00")) << refusal->informativeText().toStdString();
+        refusal->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Current(), before.current);
     }
 }
 

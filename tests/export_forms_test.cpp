@@ -135,5 +135,28 @@ TEST(ExportForms, EveryFormHasANameALabelAndAOneLineConvention) {
     EXPECT_EQ(FindExportForm(""), nullptr);
 }
 
+TEST(ExportForms, EachFormSeesTheWorldInItsToolsAxes) {
+    std::vector<std::string> axes;
+    for (const ExportForm& form : ExportForms()) axes.push_back(std::string(form.name) + " " + form.axes->name);
+    EXPECT_EQ(axes, (std::vector<std::string>{"statements scene", "rows scene", "numpy scene", "openscad zup",
+                                              "blender zup", "threejs yup", "css css", "gltf yup", "gltf-trs yup"}));
+}
+
+// Written in the tool's axes and read back from them, a matrix keeps every bit (a -0 reads
+// back as 0, since the writers write it so).
+TEST(ExportForms, ATextInTheToolsAxesReadsBackToTheSameDoubles) {
+    for (const Matrix& m : {QuarterTurnAboutZ(), GeneralWithTranslation(), Awkward()}) {
+        for (const ExportForm& form : ExportForms()) {
+            const std::string name = form.name;
+            if (name == "statements" || name == "gltf-trs") continue;  // within 1e-10, and no shear
+            const FormReading reading = form.read(form.write(FromScene(m, *form.axes)));
+            ASSERT_TRUE(reading.ok()) << name;
+            const Matrix back = IntoScene(reading.matrix, *form.axes);
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) EXPECT_EQ(Bits(back[i][j] + 0.0), Bits(m[i][j] + 0.0)) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrane

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "command_runner.h"
 #include "matrix_helpers.h"
@@ -133,6 +135,10 @@ const Reading kOtherReadings[] = {
     // Within 1e-6 of unit length: normalised.
     {"gltf", "{\"rotation\": [0, 0, 0, 1.0000005]}", kIdentity},
     {"gltf", "{\"nodes\": [{\"mesh\": 0}]}", kIdentity},
+    // a member no form reads may be named twice
+    {"threejs",
+     "{\"elements\": [2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1], \"uuid\": \"a\", \"uuid\": \"b\"}",
+     {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}}}},
     {"rows", "1e-400 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", {{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
 };
 
@@ -221,6 +227,18 @@ const Refusal kRefusals[] = {
      "1:11: the document has 2 nodes with a transformation; expected exactly one"},
     {"gltf", "{\"mesh\": 0}",
      "1:1: expected a glTF node's \"matrix\", or its \"translation\", \"rotation\" and \"scale\""},
+    // a member the form reads, named twice in one object, at its second name: JSON.parse
+    // would take the second, other readers the first
+    {"threejs", "{\"elements\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1], \"elements\": [2]}",
+     "1:64: a second \"elements\" in the same object; tools disagree on which one counts"},
+    {"threejs", "{\"object\": {\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1], \"matrix\": [2]}}",
+     "1:73: a second \"matrix\" in the same object; tools disagree on which one counts"},
+    {"gltf", "{\"nodes\": [{\"mesh\": 0}, {\"scale\": [1, 1, 1], \"scale\": [2, 2, 2]}]}",
+     "1:46: a second \"scale\" in the same object; tools disagree on which one counts"},
+    {"gltf", "\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1],\n \"matrix\": [2]",
+     "2:2: a second \"matrix\" in the same object; tools disagree on which one counts"},
+    {"gltf", "{\"nodes\": [], \"nodes\": [{\"scale\": [2, 2, 2]}]}",
+     "1:15: a second \"nodes\" in the same object; tools disagree on which one counts"},
     {"statements", "translate <1, 2, 3, 4>", "1:19: a vector has two or three components; this one has more"},
 };
 
@@ -229,6 +247,43 @@ TEST(FormReaders, RefuseWithThePlaceAndWhatWasExpected) {
         const FormReading reading = Read(r.form, r.text);
         EXPECT_EQ(Describe(reading), r.error) << r.form << ": " << r.text;
     }
+}
+
+// A byte-order mark before a text changes nothing, in the form named or under auto: the same
+// matrix, or the same error at the same place (the mark takes no column).
+TEST(FormReaders, ReadTheSameAfterAByteOrderMark) {
+    std::vector<std::pair<const char*, std::string>> texts;
+    for (const Spelling& s : kGeneralSpellings) texts.emplace_back(s.form, s.text);
+    for (const Refusal& r : kRefusals) texts.emplace_back(r.form, r.text);
+    for (const auto& [form, text] : texts) {
+        const std::string marked = "\xEF\xBB\xBF" + text;
+        EXPECT_EQ(Describe(Read(form, marked)), Describe(Read(form, text))) << form << ": " << text;
+        ExpectSameMatrix(Read(form, marked).matrix, Read(form, text).matrix, text);
+        const AnyFormReading any = ReadAnyForm(marked), plain = ReadAnyForm(text);
+        EXPECT_EQ(any.form, plain.form) << text;
+        EXPECT_EQ(Describe(any.reading), Describe(plain.reading)) << text;
+        ExpectSameMatrix(any.reading.matrix, plain.reading.matrix, text);
+    }
+}
+
+// A NUL is refused wherever it stands, as the command line reads the text: after a whole
+// text (the JSON parser took it for the end of its input, and read no further), in the
+// middle, or before a second text.
+TEST(FormReaders, RefuseANul) {
+    const std::string nul(1, '\0');
+    const Matrix m = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {5, 6, 7, 1}}};  // every form writes it
+    for (const ExportForm& form : ExportForms()) {
+        const std::string text = form.write(m);
+        std::vector<std::string> texts = {text.substr(0, 12) + nul + text.substr(12)};
+        // What follows OpenSCAD's multmatrix(...) is the model's.
+        if (std::string_view(form.name) != "openscad") texts.insert(texts.end(), {text + nul, text + nul + text});
+        for (const std::string& bytes : texts) {
+            EXPECT_FALSE(form.read(bytes).ok()) << form.name << ": " << bytes;
+            EXPECT_FALSE(ReadAnyForm(bytes).reading.ok()) << form.name << ": " << bytes;
+        }
+    }
+    EXPECT_EQ(Describe(Read("threejs", "{\"elements\": [2]}" + nul + "{\"elements\": [2]}")),
+              "1:18: the JSON does not read: unexpected U+0000");
 }
 
 TEST(FormReaders, DeepOrLongTextsAreRefusedNotOverflowed) {

@@ -1,20 +1,28 @@
 // The context menu's Paste from: each form another tool prints, read from the clipboard
 // as one undo level; and the hint Paste gives for a text another command reads.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <cstdio>
+#include <new>
 #include <string>
 
 #include "commands/paste_hint.h"
 #include "form1_fixture.h"
 #include "matrix_helpers.h"
+#include "skip_reason.h"
 #include "text/form_table.h"
+#include "ui/application.h"
 
 namespace kestrane {
 namespace {
@@ -65,7 +73,8 @@ TEST_F(PasteFromTest, TheSubmenuStandsBesideCopyAsWithEveryFormAndAnyForm) {
         if (!entry->isSeparator()) names << entry->objectName();
     QStringList want;
     for (const ExportForm& f : ExportForms()) want << "PasteFrom_" + QString::fromUtf8(f.name);
-    want << "PasteFrom_auto";
+    want << "PasteFrom_auto"
+         << "ConvertFromToolAxesAction";
     EXPECT_EQ(names, want);
     EXPECT_EQ(Entry("PasteFrom_auto")->text(), "Any form");
     EXPECT_EQ(Entry("PasteFrom_auto")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_V));
@@ -164,6 +173,95 @@ TEST_F(PasteFromTest, PasteOfAnotherCommandsTextHintsAtThatCommandAndChangesNoth
     ASSERT_TRUE(QToolTip::isVisible());
     Click("Reset");
     EXPECT_FALSE(QToolTip::isVisible());
+}
+
+// Past the most the window reads, nothing is read: Paste stays silent and changes nothing,
+// with the hint saying why; Paste from refuses with the reason. At the most, it is read.
+TEST_F(PasteFromTest, TextsPastTheMostTheWindowReadsAreNotRead) {
+    const std::string matrix = "matrix <1,0,0,0,1,0,0,0,1,7,8,9>";
+    const auto padded = [](std::string text, std::size_t size) { return text.append(size - text.size(), ' '); };
+    QToolTip::hideText();
+    Paste(padded(matrix, kLargestClipboardText + 1).c_str());
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(Unchanged());
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(kTooLargeHint));
+
+    const std::string json = "{\"elements\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1]}";
+    for (const char* entry : {"PasteFrom_threejs", "PasteFrom_auto"}) {
+        PasteFrom(entry, padded(json, kLargestClipboardText + 1));
+        EXPECT_TRUE(Unchanged()) << entry;
+        QMessageBox* message = Refusal();
+        ASSERT_NE(message, nullptr) << entry;
+        EXPECT_EQ(message->text(), "The clipboard's text is too large to read.");
+        EXPECT_EQ(message->informativeText(), "Paste from reads at most 1 MiB of text.");
+        message->close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(beeps, 2);
+
+    Paste(padded(matrix, kLargestClipboardText).c_str());
+    EXPECT_EQ(Grid(10), " 7");
+    PasteFrom("PasteFrom_auto",
+              padded("{\"elements\": [2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1]}", kLargestClipboardText));
+    EXPECT_EQ(Grid(1), " 2");
+}
+
+// The address space this process has mapped now.
+rlim_t MappedBytes() {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Under a memory limit 64 MiB above what the window has mapped, with a 40 MB JSON text on the
+// clipboard (the readers once took 74 times that): Paste and Paste from ▸ Any form change
+// nothing and end the program neither.
+TEST_F(PasteFromTest, ALargeClipboardUnderAMemoryLimitChangesNothing) {
+    if (testing::kAddressSanitizer)
+        KESTRANE_SKIP("AddressSanitizer reserves more address space than a memory limit allows");
+    std::string json = "{\"elements\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1], \"other\": [0";
+    while (json.size() < 40000000) json += ",0";
+    json += "]}";
+    QApplication::clipboard()->setText(Q(json));
+    json = std::string();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min(limit.rlim_max, MappedBytes() + (rlim_t{64} << 20));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    QTest::keyClick(Child("Matrix"), Qt::Key_V, Qt::ControlModifier);
+    const bool hinted = QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(kTooLargeHint);
+    QTest::keyClick(Child("Matrix"), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QMessageBox* message = Refusal();
+    const bool refused = message != nullptr && message->text() == "The clipboard's text is too large to read.";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_TRUE(hinted);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(Unchanged());
+    EXPECT_EQ(beeps, 1);
+    QApplication::clipboard()->clear();
+}
+
+// An event whose handling runs out of memory ends with the beep, not with the program.
+TEST(Application, AnEventThatRunsOutOfMemoryBeepsInsteadOfEnding) {
+    auto* app = dynamic_cast<Application*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    int beeps = 0;
+    app->setOutOfMemory([&] { ++beeps; });
+    bool after = false;
+    QTimer::singleShot(0, [] { throw std::bad_alloc(); });
+    QTimer::singleShot(0, [] { std::string().reserve(std::string().max_size() + 1); });
+    QTimer::singleShot(0, [&] { after = true; });
+    QTest::qWait(50);
+    app->setOutOfMemory([] { QApplication::beep(); });
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(after);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "commands/protocol.h"
 #include "matrix_helpers.h"
@@ -33,6 +34,17 @@ TEST(PasteHint, NamesTheCommandThatReadsTheText) {
         const auto hint = PasteHint(c.text);
         EXPECT_EQ(hint.value_or("(none)"), c.hint ? c.hint : "(none)") << c.text;
     }
+}
+
+// Past the most the window reads, the hint says so and reads nothing: the readers once held
+// 74 times such a text.
+TEST(PasteHint, SaysATextPastTheMostTheWindowReadsIsTooLarge) {
+    std::string text = "scale 2";
+    text.resize(kLargestClipboardText, ' ');
+    EXPECT_EQ(PasteHint(text).value_or("(none)"), "These are scene statements: Paste statements… (Ctrl+Shift+V)");
+    text += ' ';
+    EXPECT_EQ(PasteHint(text).value_or("(none)"),
+              "The clipboard holds more than 1 MiB of text: too large for Paste, Paste from and Paste statements");
 }
 
 TEST(PasteFromForm, ReplacesTheMatrixAsOneLevelOrRefusesANonFiniteOne) {

@@ -210,10 +210,26 @@ TEST_F(ScanFiles, AFileThatCannotBeReadIsNamedAndTheOthersAreScanned) {
     const Outcome o = Scan({"--format", "tsv", first, missing, dir_.string(), second});
     EXPECT_EQ(o.status, kFailure);
     EXPECT_EQ(o.out, first + "\t1\t12\tmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\ttranslate <1, 0, 0>\t-\t-\n" +
-                         TsvField(second) +
+                         (dir_ / "secondU+0009name.pov").string() +
                          "\t1\t21\tmatrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\trotate <0, 90, 0>\t-\t-\n");
     EXPECT_EQ(o.err, "kestrane-cli: " + missing + ": No such file or directory\n" + "kestrane-cli: " + dir_.string() +
                          ": Is a directory\n");
+}
+
+// A file's name reaches the terminal as the error messages show it, in both layouts: an
+// escape sequence or a line break in it goes out as code points, never raw.
+TEST_F(ScanFiles, NamesAreShownAsMessagesShowThem) {
+    const std::string escape = Write("a\x1b]0;title\x07.pov", "box { 0, 1 translate x }");
+    const std::string lines = Write("two\nlines.pov", "box { 0, 1 translate x }");
+    const std::string shownEscape = (dir_ / "aU+001B]0;titleU+0007.pov").string();
+    const std::string shownLines = (dir_ / "twoU+000Alines.pov").string();
+    const std::string run = "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>";
+    EXPECT_EQ(Scan({escape, lines}).out, shownEscape + ":1:12\n" + run + "\ntranslate <1, 0, 0>\n\n" + shownLines +
+                                             ":1:12\n" + run + "\ntranslate <1, 0, 0>\n");
+    // The two fields after the statements (how it was reached, the note) are "-" here.
+    EXPECT_EQ(Scan({"--format", "tsv", escape, lines}).out, shownEscape + "\t1\t12\t" + run +
+                                                                "\ttranslate <1, 0, 0>\t-\t-\n" + shownLines +
+                                                                "\t1\t12\t" + run + "\ttranslate <1, 0, 0>\t-\t-\n");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp paste_from_test.cpp preview_test.cpp
-                            lazy_icon_test.cpp grid_cell_test.cpp tool_window_placement_test.cpp
+add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp paste_from_test.cpp axes_menu_test.cpp
+                            preview_test.cpp lazy_icon_test.cpp grid_cell_test.cpp tool_window_placement_test.cpp
                             statements_dialog_test.cpp window_memory_test.cpp dialog_captions_test.cpp
                             history_window_test.cpp)
 target_link_libraries(widget_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)
+# A test that skips leaves its reason where ./dev test's summary looks for it.
+target_compile_definitions(widget_tests PRIVATE KESTRANE_SKIP_REASONS="${CMAKE_BINARY_DIR}/skip-reasons")
 gtest_discover_tests(widget_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # Drives the real program under its own Xvfb with real input events.

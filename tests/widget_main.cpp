@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+
+#include "ui/application.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     const QString config = QDir(runtime).filePath(QStringLiteral("config-%1").arg(getpid()));
     setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // The program's own application, so that its handling of events is the program's.
+    kestrane::Application app(argc, argv);
     const int status = RUN_ALL_TESTS();
     QDir(config).removeRecursively();
     return status;

@@ -219,9 +219,11 @@ FormReading ReadGltfForm(std::string_view text) { return ReadGltfJson(text); }
 
 AnyFormReading ReadAnyForm(std::string_view text) {
     AnyFormReading any;
-    FormScanner s(text);
+    // The form is picked after a byte-order mark; the reader picked skips it again.
+    const std::string_view body = text.substr(ByteOrderMarkLength(text));
+    FormScanner s(body);
     s.SkipBlanks();
-    const std::string_view rest = text.substr(s.at());
+    const std::string_view rest = body.substr(s.at());
     const auto starts = [&](std::string_view word) { return rest.substr(0, word.size()) == word; };
     const auto pick = [&](const char* name) {
         any.form = FindExportForm(name);
@@ -246,12 +248,12 @@ AnyFormReading ReadAnyForm(std::string_view text) {
         if (after.Sees('(')) return pick("css");
         return pick("statements");
     }
-    if (starts("{") || starts("\"")) return pick(JsonFormOf(text) == JsonForm::ThreeJs ? "threejs" : "gltf");
+    if (starts("{") || starts("\"")) return pick(JsonFormOf(body) == JsonForm::ThreeJs ? "threejs" : "gltf");
     if (starts("[")) {
         // NumPy's str is the one bare list without commas; with commas the list may hold
         // row or column vectors, and only the user knows which.
         if (rest.find(',') == std::string_view::npos) return pick("numpy");
-        any.reading.error = ErrorAt(text, s.at(),
+        any.reading.error = ErrorAt(body, s.at(),
                                     "a bare list of numbers may hold row or column vectors: name its form (numpy, "
                                     "openscad, threejs, ...)");
         return any;
@@ -259,7 +261,7 @@ AnyFormReading ReadAnyForm(std::string_view text) {
     const char c = rest.empty() ? '\0' : rest[0];
     if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return pick("rows");
     if (rest.empty()) {
-        any.reading.error = ErrorAt(text, s.at(), "expected a matrix in a tool's form, found the end of the text");
+        any.reading.error = ErrorAt(body, s.at(), "expected a matrix in a tool's form, found the end of the text");
         return any;
     }
     return pick("statements");

@@ -3,12 +3,14 @@
 // The table of forms, one row a form: the current matrix written the way another tool
 // reads a 4×4 matrix, and read back from what that tool prints. Most of the tools use
 // column vectors (p' = M · p), so they want the transpose of the row-vector matrix
-// (p' = (x, y, z, 1) · M), each in its own element order.
+// (p' = (x, y, z, 1) · M), each in its own element order. Each form also names the axes
+// its tool sees the world in (engine/axes_convention.h), for a conversion asked for.
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/axes_convention.h"
 #include "engine/state.h"
 #include "text/form_scanner.h"
 
@@ -24,9 +26,10 @@ struct FormReading {
 };
 
 struct ExportForm {
-    const char* name;        // as the command line names it: "numpy"
-    const char* label;       // as the menu shows it: "NumPy"
-    const char* convention;  // one line on how the tool applies it, for the tooltip and --list
+    const char* name;            // as the command line names it: "numpy"
+    const char* label;           // as the menu shows it: "NumPy"
+    const AxesConvention* axes;  // the tool's world: kZUpAxes for Blender
+    const char* convention;      // one line on how the tool applies it, for the tooltip and --list
     std::string (*write)(const Matrix& m);
     const char* recognised;  // one line on the texts the reader takes, for import --list
     // The exact inverse of `write`, and also what the tool itself prints. Reads any text,

@@ -1,4 +1,4 @@
-// The JSON forms, three.js's and glTF's, read from the JSON tree of their text.
+// The JSON forms, three.js's and glTF's, read from the parts of their text that each needs.
 
 #include <cmath>
 #include <cstddef>
@@ -7,43 +7,42 @@
 #include "engine/composition.h"
 #include "text/form_readers.h"
 #include "text/gltf_trs.h"
-#include "text/json_tree.h"
+#include "text/json_parts.h"
 
 namespace kestrane {
 
 namespace {
 
-// The `count` numbers of the array at `index`, named `name` in messages.
-bool ReadNumbers(const JsonText& json, std::size_t index, std::size_t count, std::string_view name, double* values,
+// The `count` numbers of the array `array`, named `name` in messages.
+bool ReadNumbers(const JsonParts& json, const JsonPart& array, std::size_t count, std::string_view name, double* values,
                  std::size_t* offsets, std::optional<TextError>& error) {
-    const JsonValue& array = json.values[index];
     const std::string quoted = std::string("\"").append(name) + "\"";
-    if (array.kind != JsonValue::Kind::Array) {
-        error = json.ErrorAtValue(index, "expected an array of " + std::to_string(count) + " numbers as " + quoted);
+    if (array.kind != JsonKind::Array) {
+        error = json.ErrorAt(array.offset, "expected an array of " + std::to_string(count) + " numbers as " + quoted);
         return false;
     }
     if (array.children != count) {
-        error = json.ErrorAtValue(
-            index, quoted + " has " + std::to_string(array.children) + " numbers; expected " + std::to_string(count));
+        error = json.ErrorAt(array.offset, quoted + " has " + std::to_string(array.children) + " numbers; expected " +
+                                               std::to_string(count));
         return false;
     }
-    std::size_t k = 0;
-    for (std::size_t child = array.firstChild; child != kNone; child = json.values[child].next, ++k) {
-        if (json.values[child].kind != JsonValue::Kind::Number) {
-            error = json.ErrorAtValue(child, "expected a number in " + quoted);
+    for (std::size_t k = 0; k < count; ++k) {
+        const JsonElement& element = array.elements[k];
+        if (element.kind != JsonKind::Number) {
+            error = json.ErrorAt(element.offset, "expected a number in " + quoted);
             return false;
         }
-        values[k] = json.values[child].number;
-        offsets[k] = json.values[child].offset >= json.shift ? json.values[child].offset - json.shift : 0;
+        values[k] = element.number;
+        offsets[k] = json.Original(element.offset);
     }
     return true;
 }
 
 // Sixteen numbers, column-major: Kestrane's matrix row by row.
-FormReading ColumnMajor(const JsonText& json, std::size_t index, std::string_view name) {
+FormReading ColumnMajor(const JsonParts& json, const JsonPart& array, std::string_view name) {
     FormReading reading;
     SixteenNumbers numbers;
-    if (!ReadNumbers(json, index, 16, name, numbers.values.data(), numbers.offsets.data(), reading.error))
+    if (!ReadNumbers(json, array, 16, name, numbers.values.data(), numbers.offsets.data(), reading.error))
         return reading;
     if (const auto m = AffineMatrix(numbers, NumberOrder::RowByRow, false, json.original, reading.error))
         reading.matrix = *m;
@@ -56,100 +55,118 @@ FormReading WithError(TextError error) {
     return reading;
 }
 
-constexpr const char* kTrsKeys[] = {"translation", "rotation", "scale"};
+// three.js: a Matrix4's "elements", an Object3D's "object" with its "matrix", or a bare
+// "matrix".
+constexpr std::string_view kThreeJsMembers[] = {"elements", "object", "matrix"};
+constexpr int kElements = 0, kObject = 1, kMatrix = 2;
+constexpr std::string_view kThreeJsObjectMembers[] = {"matrix"};
+constexpr int kObjectMatrix = 0;
+constexpr JsonPlan kThreeJsPlan{kThreeJsMembers, "object", "", kThreeJsObjectMembers};
 
-bool HasTransform(const JsonText& json, std::size_t node) {
-    if (json.Find(node, "matrix") != kNone) return true;
-    for (const char* key : kTrsKeys)
-        if (json.Find(node, key) != kNone) return true;
+// glTF: a node's transformation members, of the node itself or of each node of a
+// document's "nodes".
+constexpr std::string_view kNodeMembers[] = {"matrix", "translation", "rotation", "scale"};
+constexpr int kNodeMatrix = 0, kTranslation = 1, kRotation = 2, kScale = 3, kNodes = 4;
+constexpr std::string_view kGltfMembers[] = {"matrix", "translation", "rotation", "scale", "nodes"};
+constexpr JsonPlan kGltfPlan{kGltfMembers, "", "nodes", kNodeMembers};
+
+// The top-level keys that make an object three.js's; a key named twice is left to the
+// reader of the form picked, which does the checking.
+constexpr std::string_view kThreeJsKeys[] = {"elements", "object", "metadata"};
+constexpr JsonPlan kFormPlan{kThreeJsKeys, "", "", {}, false};
+
+bool HasTransform(const JsonMembers& node) {
+    for (int k = kNodeMatrix; k <= kScale; ++k)
+        if (node.parts[k].present()) return true;
     return false;
 }
 
 // A glTF node: its "matrix", or its translation, rotation and scale.
-FormReading ReadNode(const JsonText& json, std::size_t node) {
-    const std::size_t matrix = json.Find(node, "matrix");
-    std::size_t trs[3];
-    bool anyTrs = false;
-    for (int k = 0; k < 3; ++k) anyTrs |= (trs[k] = json.Find(node, kTrsKeys[k])) != kNone;
-    if (matrix != kNone) {
-        if (anyTrs)
-            return WithError(json.ErrorAtValue(
-                matrix, "a node has either \"matrix\" or \"translation\", \"rotation\" and \"scale\", not both"));
+FormReading ReadNode(const JsonParts& json, const JsonMembers& node) {
+    const JsonPart& matrix = node.parts[kNodeMatrix];
+    const JsonPart* trs[3] = {&node.parts[kTranslation], &node.parts[kRotation], &node.parts[kScale]};
+    if (matrix.present()) {
+        if (trs[0]->present() || trs[1]->present() || trs[2]->present())
+            return WithError(
+                json.ErrorAt(matrix.offset,
+                             "a node has either \"matrix\" or \"translation\", \"rotation\" and \"scale\", not both"));
         return ColumnMajor(json, matrix, "matrix");
     }
     NodeTransform transform;
     FormReading reading;
     std::size_t offsets[4];
-    if (trs[0] != kNone &&
-        !ReadNumbers(json, trs[0], 3, "translation", transform.translation.data(), offsets, reading.error))
+    if (trs[0]->present() &&
+        !ReadNumbers(json, *trs[0], 3, "translation", transform.translation.data(), offsets, reading.error))
         return reading;
-    if (trs[1] != kNone && !ReadNumbers(json, trs[1], 4, "rotation", transform.rotation.data(), offsets, reading.error))
+    if (trs[1]->present() &&
+        !ReadNumbers(json, *trs[1], 4, "rotation", transform.rotation.data(), offsets, reading.error))
         return reading;
-    if (trs[2] != kNone && !ReadNumbers(json, trs[2], 3, "scale", transform.scale.data(), offsets, reading.error))
+    if (trs[2]->present() && !ReadNumbers(json, *trs[2], 3, "scale", transform.scale.data(), offsets, reading.error))
         return reading;
     auto& q = transform.rotation;
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (!(std::abs(length - 1) <= 1e-6))
-        return WithError(json.ErrorAtValue(trs[1], "the rotation is a quaternion of length " + std::to_string(length) +
-                                                       "; glTF's rotation is a unit quaternion"));
+        return WithError(json.ErrorAt(trs[1]->offset, "the rotation is a quaternion of length " +
+                                                          std::to_string(length) +
+                                                          "; glTF's rotation is a unit quaternion"));
     for (double& e : q) e /= length;
     reading.matrix = ComposeNodeTransform(transform);
     if (!IsFinite(reading.matrix))
-        return WithError(json.ErrorAtValue(node, "the node's matrix is beyond the range of doubles"));
+        return WithError(json.ErrorAt(node.offset, "the node's matrix is beyond the range of doubles"));
     return reading;
 }
 
 }  // namespace
 
 FormReading ReadGltfJson(std::string_view text) {
-    const JsonText json = ParseJson(text);
+    const JsonParts json = ReadJsonParts(text, kGltfPlan);
     if (json.error) return WithError(*json.error);
-    if (json.values[0].kind != JsonValue::Kind::Object)
-        return WithError(json.ErrorAtValue(0, "expected a glTF node or document: a JSON object"));
-    const std::size_t nodes = json.Find(0, "nodes");
-    if (nodes == kNone) {
-        if (!HasTransform(json, 0))
-            return WithError(json.ErrorAtValue(
-                0, "expected a glTF node's \"matrix\", or its \"translation\", \"rotation\" and \"scale\""));
-        return ReadNode(json, 0);
+    if (json.root.kind != JsonKind::Object)
+        return WithError(json.ErrorAt(json.root.offset, "expected a glTF node or document: a JSON object"));
+    const JsonPart& nodes = json.top.parts[kNodes];
+    if (!nodes.present()) {
+        if (!HasTransform(json.top))
+            return WithError(
+                json.ErrorAt(json.root.offset,
+                             "expected a glTF node's \"matrix\", or its \"translation\", \"rotation\" and \"scale\""));
+        return ReadNode(json, json.top);
     }
     // A whole document: the one node that has a transformation.
-    if (json.values[nodes].kind != JsonValue::Kind::Array)
-        return WithError(json.ErrorAtValue(nodes, "expected an array of nodes as \"nodes\""));
-    std::size_t found = kNone, count = 0;
-    for (std::size_t node = json.values[nodes].firstChild; node != kNone; node = json.values[node].next)
-        if (HasTransform(json, node)) found = node, ++count;
-    if (count == 0 && json.values[nodes].children == 1) return FormReading{};  // its one node, untransformed
+    if (nodes.kind != JsonKind::Array)
+        return WithError(json.ErrorAt(nodes.offset, "expected an array of nodes as \"nodes\""));
+    const std::size_t count = json.objectsWithParts;
+    if (count == 0 && nodes.children == 1) return FormReading{};  // its one node, untransformed
     if (count != 1)
-        return WithError(json.ErrorAtValue(
-            nodes, "the document has " + std::to_string(count) + " nodes with a transformation; expected exactly one"));
-    return ReadNode(json, found);
+        return WithError(json.ErrorAt(nodes.offset, "the document has " + std::to_string(count) +
+                                                        " nodes with a transformation; expected exactly one"));
+    return ReadNode(json, json.first);
 }
 
 FormReading ReadThreeJsJson(std::string_view text) {
-    const JsonText json = ParseJson(text);
+    const JsonParts json = ReadJsonParts(text, kThreeJsPlan);
     if (json.error) return WithError(*json.error);
     // .elements and .toArray(): the sixteen numbers as they are.
-    if (json.values[0].kind == JsonValue::Kind::Array) return ColumnMajor(json, 0, "elements");
-    if (const std::size_t elements = json.Find(0, "elements"); elements != kNone)
+    if (json.root.kind == JsonKind::Array) return ColumnMajor(json, json.root, "elements");
+    if (const JsonPart& elements = json.top.parts[kElements]; elements.present())
         return ColumnMajor(json, elements, "elements");
     // Object3D.toJSON(): {"metadata": …, "object": {…, "matrix": […]}}.
-    if (const std::size_t object = json.Find(0, "object"); object != kNone) {
-        const std::size_t matrix = json.Find(object, "matrix");
-        if (matrix != kNone) return ColumnMajor(json, matrix, "matrix");
-        return WithError(json.ErrorAtValue(object, "expected an object with \"matrix\" as \"object\""));
+    if (const JsonPart& object = json.top.parts[kObject]; object.present()) {
+        if (const JsonPart& matrix = json.within.parts[kObjectMatrix]; matrix.present())
+            return ColumnMajor(json, matrix, "matrix");
+        return WithError(json.ErrorAt(object.offset, "expected an object with \"matrix\" as \"object\""));
     }
-    if (const std::size_t matrix = json.Find(0, "matrix"); matrix != kNone) return ColumnMajor(json, matrix, "matrix");
-    return WithError(json.ErrorAtValue(
-        0, "expected a Matrix4 ({\"elements\": [...]}) or an Object3D ({\"object\": {\"matrix\": [...]}})"));
+    if (const JsonPart& matrix = json.top.parts[kMatrix]; matrix.present()) return ColumnMajor(json, matrix, "matrix");
+    return WithError(
+        json.ErrorAt(json.root.offset,
+                     "expected a Matrix4 ({\"elements\": [...]}) or an Object3D ({\"object\": {\"matrix\": [...]}})"));
 }
 
 JsonForm JsonFormOf(std::string_view text) {
     // A look at the top-level keys only; the reader of the form picked does the checking.
-    const JsonText json = ParseJson(text);
-    if (json.error || json.values.empty() || json.values[0].kind != JsonValue::Kind::Object) return JsonForm::Gltf;
-    for (const char* key : {"elements", "object", "metadata"})
-        if (json.Find(0, key) != kNone) return JsonForm::ThreeJs;
+    const JsonParts json = ReadJsonParts(text, kFormPlan);
+    if (json.error || json.root.kind != JsonKind::Object) return JsonForm::Gltf;
+    for (const JsonPart& part : json.top.parts)
+        if (part.present()) return JsonForm::ThreeJs;
     return JsonForm::Gltf;
 }
 

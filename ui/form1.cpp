@@ -18,6 +18,7 @@
 #include "history/undo_ring.h"
 #include "text/display_text.h"
 #include "text/matrix_text.h"
+#include "ui/clipboard_text.h"
 #include "ui/grid_cell.h"
 #include "ui/history_window.h"
 #include "ui/lazy_icon.h"
@@ -310,15 +311,20 @@ void Form1::Copy_Click() {
 }
 
 void Form1::paste_click() {
-    const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
-    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    const std::optional<QByteArray> text = ClipboardText();
+    // Past the most the window reads nothing is read; Paste stays silent, and its hint says why.
+    if (!text) return ShowPasteHint(QString::fromUtf8(kTooLargeHint));
+    const std::string_view view(text->constData(), static_cast<std::size_t>(text->size()));
     if (PasteMatrixText(state_, history_, view)) {
         AfterChange();
         return;
     }
     // No matrix text: nothing changes and nothing beeps, but a text another command reads
-    // is pointed to that command.
-    if (const auto hint = PasteHint(view)) ShowPasteHint(Q(*hint));
+    // is pointed to that command, as that command reads the clipboard.
+    const std::optional<QByteArray> bytes = ClipboardBytes();
+    if (!bytes) return ShowPasteHint(QString::fromUtf8(kTooLargeHint));
+    if (const auto hint = PasteHint(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()))))
+        ShowPasteHint(Q(*hint));
 }
 
 void Form1::ShowPasteHint(const QString& hint) {

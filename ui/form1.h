@@ -78,6 +78,13 @@ class Form1 : public QWidget {
     // that read back as the same double.
     void CopyNumber_Click(int index);
 
+    // Whether Copy as writes each form in its tool's axes, and Paste from reads each form from
+    // them ("Convert to the tool's axes", "Convert from the tool's axes" in the submenus).
+    bool convertsAxesOnCopy() const;
+    void setConvertsAxesOnCopy(bool converts);
+    bool convertsAxesOnPaste() const;
+    void setConvertsAxesOnPaste(bool converts);
+
     // Opens or closes the preview beside the window (context menu and Ctrl+P).
     void setPreviewShown(bool shown);
     bool previewShown() const;
@@ -122,6 +129,9 @@ class Form1 : public QWidget {
     void AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
                        void (Form1::*run)());
     void AddSeparator();
+    // The tooltips of the Copy as and Paste from entries, with the axes each converts while
+    // its submenu's conversion is on.
+    void ShowAxesInTips();
     // A beep and a short message: what was refused and why.
     void ShowRefusal(const QString& title, const QString& text, const QString& reason);
     // A hint under the Paste button that goes away by itself.
@@ -145,7 +155,9 @@ class Form1 : public QWidget {
     QList<QAction*> copyAsEntries_;
     QAction* pasteFromAction_ = nullptr;
     QList<QAction*> pasteFromEntries_;
-    int menuGridIndex_ = -1;  // the grid field the open menu was opened from
+    QAction* convertOnCopyAction_ = nullptr;   // in Copy as
+    QAction* convertOnPasteAction_ = nullptr;  // in Paste from
+    int menuGridIndex_ = -1;                   // the grid field the open menu was opened from
     HistoryWindow* historyWindow_ = nullptr;
     QAction* historyAction_ = nullptr;
 };

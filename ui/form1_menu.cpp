@@ -10,11 +10,14 @@
 #include <QMessageBox>
 #include <QToolTip>
 
+#include "commands/paste_hint.h"
 #include "commands/protocol.h"
 #include "commands/step_statements.h"
 #include "scene/statement_writer.h"
+#include "text/axes_text.h"
 #include "text/display_text.h"
 #include "ui/checkable_entry_accessible.h"
+#include "ui/clipboard_text.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
 #include "ui/statements_dialog.h"
@@ -31,19 +34,44 @@ constexpr const char* kAboutText =
     "<p>Released under the MIT licence.</p>";
 
 // A submenu's entries, one a form in the table's order: named PREFIX_NAME, captioned with the
-// form's label, the form's line `tip` as the tooltip; each runs `run` with its form.
+// form's label; each runs `run` with its form. ShowAxesInTips gives their tooltips.
 template <class Run>
-QList<QAction*> FormEntries(QObject* owner, const char* prefix, const char* ExportForm::*tip, const Run& run) {
+QList<QAction*> FormEntries(QObject* owner, const char* prefix, const Run& run) {
     QList<QAction*> entries;
     for (const ExportForm& form : ExportForms()) {
         auto* entry = new QAction(QString::fromUtf8(form.label), owner);
         entry->setObjectName(QStringLiteral("%1_%2").arg(QString::fromUtf8(prefix), QString::fromUtf8(form.name)));
-        entry->setToolTip(QString::fromUtf8(form.*tip));
-        entry->setStatusTip(entry->toolTip());
         QObject::connect(entry, &QAction::triggered, owner, [run, &form] { run(form); });
         entries.push_back(entry);
     }
     return entries;
+}
+
+// A checkable entry at the foot of a submenu, after a separator.
+QAction* AddConversionEntry(QObject* owner, QList<QAction*>& entries, const char* name, const char* text,
+                            const char* tip) {
+    auto* separator = new QAction(owner);
+    separator->setSeparator(true);
+    entries.push_back(separator);
+    auto* entry = new QAction(QString::fromUtf8(text), owner);
+    entry->setObjectName(QString::fromUtf8(name));
+    entry->setCheckable(true);
+    entry->setToolTip(QString::fromUtf8(tip));
+    entry->setStatusTip(entry->toolTip());
+    entries.push_back(entry);
+    return entry;
+}
+
+// The line a form's tooltip adds while its submenu converts: "to" or "from" its tool's axes.
+QString AxesTip(const ExportForm& form, const char* direction) {
+    if (IsSceneAxes(*form.axes)) return QStringLiteral("Its axes are the scene's own: nothing to convert.");
+    return QStringLiteral("Converted %1 its tool's axes, %2: %3.")
+        .arg(QString::fromUtf8(direction), QString::fromUtf8(form.axes->name), Q(AxesDescription(*form.axes)));
+}
+
+void SetTip(QAction* entry, const QString& tip) {
+    entry->setToolTip(tip);
+    entry->setStatusTip(tip);
 }
 
 }  // namespace
@@ -90,29 +118,36 @@ void Form1::CreateActions() {
     copyAsAction_->setObjectName(QStringLiteral("CopyAsAction"));
     copyAsAction_->setToolTip(QStringLiteral("Copy the matrix in the form another tool reads"));
     copyAsAction_->setStatusTip(copyAsAction_->toolTip());
-    copyAsEntries_ =
-        FormEntries(this, "CopyAs", &ExportForm::convention, [this](const ExportForm& form) { CopyAs_Click(form); });
+    copyAsEntries_ = FormEntries(this, "CopyAs", [this](const ExportForm& form) { CopyAs_Click(form); });
+    convertOnCopyAction_ =
+        AddConversionEntry(this, copyAsEntries_, "ConvertToToolAxesAction", "Convert to the tool's axes",
+                           "Write each form in its tool's axes: z up for Blender and OpenSCAD, y up and z toward "
+                           "the viewer for glTF and three.js, y down for CSS");
+    connect(convertOnCopyAction_, &QAction::toggled, this, &Form1::ShowAxesInTips);
     addAction(copyAsAction_);
     pasteFromAction_ = new QAction(QStringLiteral("Paste from"), this);
     pasteFromAction_->setObjectName(QStringLiteral("PasteFromAction"));
     pasteFromAction_->setToolTip(
         QStringLiteral("Replace the matrix by the one on the clipboard, in the form another tool prints"));
     pasteFromAction_->setStatusTip(pasteFromAction_->toolTip());
-    pasteFromEntries_ = FormEntries(this, "PasteFrom", &ExportForm::recognised,
-                                    [this](const ExportForm& form) { PasteFrom_Click(&form); });
+    pasteFromEntries_ = FormEntries(this, "PasteFrom", [this](const ExportForm& form) { PasteFrom_Click(&form); });
     auto* beforeAnyForm = new QAction(this);
     beforeAnyForm->setSeparator(true);
     pasteFromEntries_.push_back(beforeAnyForm);
     auto* anyForm = new QAction(QStringLiteral("Any form"), this);
     anyForm->setObjectName(QStringLiteral("PasteFrom_auto"));
-    anyForm->setToolTip(QString::fromUtf8(kAnyFormRecognised));
-    anyForm->setStatusTip(anyForm->toolTip());
     // Shown in the menu; the window's own shortcut (CreateShortcuts) makes it work while the
     // menu is closed.
     anyForm->setShortcut(kPasteAnyFormKey);
     anyForm->setShortcutContext(Qt::WidgetShortcut);
     connect(anyForm, &QAction::triggered, this, [this] { PasteFrom_Click(nullptr); });
     pasteFromEntries_.push_back(anyForm);
+    convertOnPasteAction_ =
+        AddConversionEntry(this, pasteFromEntries_, "ConvertFromToolAxesAction", "Convert from the tool's axes",
+                           "Read each form from its tool's axes into the scene's, left-handed with y up: z up for "
+                           "Blender and OpenSCAD, y up and z toward the viewer for glTF and three.js, y down for CSS");
+    connect(convertOnPasteAction_, &QAction::toggled, this, &Form1::ShowAxesInTips);
+    ShowAxesInTips();
     addAction(pasteFromAction_);
     AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", kInvertKey, &Form1::Invert_Click);
     AddSeparator();
@@ -123,6 +158,30 @@ void Form1::CreateActions() {
     // a menu Qt would build anew at each opening, which screen readers hear only once.
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
+
+void Form1::ShowAxesInTips() {
+    const bool onCopy = convertsAxesOnCopy(), onPaste = convertsAxesOnPaste();
+    const std::span<const ExportForm> forms = ExportForms();
+    for (std::size_t k = 0; k < forms.size(); ++k) {
+        const ExportForm& form = forms[k];
+        const QString copyTip = QString::fromUtf8(form.convention);
+        const QString pasteTip = QString::fromUtf8(form.recognised);
+        const auto at = static_cast<qsizetype>(k);
+        SetTip(copyAsEntries_[at], onCopy ? copyTip + u'\n' + AxesTip(form, "to") : copyTip);
+        SetTip(pasteFromEntries_[at], onPaste ? pasteTip + u'\n' + AxesTip(form, "from") : pasteTip);
+    }
+    QAction* anyForm = findChild<QAction*>(QStringLiteral("PasteFrom_auto"));
+    const QString anyTip = QString::fromUtf8(kAnyFormRecognised);
+    SetTip(anyForm, onPaste ? anyTip + QStringLiteral("\nConverted from the axes of the form it picks.") : anyTip);
+}
+
+bool Form1::convertsAxesOnCopy() const { return convertOnCopyAction_->isChecked(); }
+
+void Form1::setConvertsAxesOnCopy(bool converts) { convertOnCopyAction_->setChecked(converts); }
+
+bool Form1::convertsAxesOnPaste() const { return convertOnPasteAction_->isChecked(); }
+
+void Form1::setConvertsAxesOnPaste(bool converts) { convertOnPasteAction_->setChecked(converts); }
 
 void Form1::AddMenuAction(const char* name, const char* text, const char* tip, const QKeySequence& keys,
                           void (Form1::*run)()) {
@@ -189,7 +248,10 @@ void Form1::OpenContextMenu(const QPoint& globalPlace, int gridIndex) {
 }
 
 void Form1::PasteStatements_Click() {
-    StatementsDialog dialog(QApplication::clipboard()->text(QClipboard::Clipboard), this);
+    // Past the most it reads, the dialog says so of the clipboard's text.
+    const std::optional<QByteArray> bytes = ClipboardBytes();
+    StatementsDialog dialog(bytes ? QString::fromUtf8(*bytes) : QApplication::clipboard()->text(QClipboard::Clipboard),
+                            this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (ComposeStatementStep(state_, history_, dialog.step()))
         AfterChange();
@@ -211,12 +273,13 @@ void Form1::CopySteps_Click() {
 }
 
 void Form1::CopyAs_Click(const ExportForm& form) {
+    const Matrix m = convertsAxesOnCopy() ? FromScene(state_.CurrentMatrix, *form.axes) : state_.CurrentMatrix;
     std::string reason;
-    if (form.refuses != nullptr && form.refuses(state_.CurrentMatrix, reason))
+    if (form.refuses != nullptr && form.refuses(m, reason))
         return ShowRefusal(QStringLiteral("Copy as %1").arg(QString::fromUtf8(form.label)),
                            QStringLiteral("The matrix cannot be written as %1.").arg(QString::fromUtf8(form.label)),
                            Q(reason));
-    QApplication::clipboard()->setText(Q(form.write(state_.CurrentMatrix)), QClipboard::Clipboard);
+    QApplication::clipboard()->setText(Q(form.write(m)), QClipboard::Clipboard);
 }
 
 void Form1::Invert_Click() {
@@ -232,8 +295,14 @@ void Form1::AboutQt_Click() { QApplication::aboutQt(); }
 
 void Form1::PasteFrom_Click(const ExportForm* form) {
     QToolTip::hideText();
-    const QByteArray text = QApplication::clipboard()->text(QClipboard::Clipboard).toUtf8();
-    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    const QString title = QStringLiteral("Paste from %1")
+                              .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
+    const std::optional<QByteArray> text = ClipboardBytes();
+    if (!text)
+        return ShowRefusal(
+            title, QStringLiteral("The clipboard's text is too large to read."),
+            QStringLiteral("Paste from reads at most %1 of text.").arg(QString::fromUtf8(kLargestClipboardTextName)));
+    const std::string_view view(text->constData(), static_cast<std::size_t>(text->size()));
     FormReading reading;
     const ExportForm* read = form;
     if (form != nullptr) {
@@ -243,14 +312,15 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
         reading = std::move(any.reading);
         read = any.form;
     }
-    const QString title = QStringLiteral("Paste from %1")
-                              .arg(form != nullptr ? QString::fromUtf8(form->label) : QStringLiteral("any form"));
     const QString what =
         read != nullptr
             ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))
             : QStringLiteral("The clipboard's text is in no form Kestrane reads.");
     if (!reading.ok()) return ShowRefusal(title, what, Q(ErrorText(*reading.error)));
-    if (!PasteFromForm(state_, history_, read->name, reading.matrix))
+    // The history names a conversion as the command line asks for it.
+    const bool converts = convertsAxesOnPaste() && !IsSceneAxes(*read->axes);
+    const Matrix m = converts ? IntoScene(reading.matrix, *read->axes) : reading.matrix;
+    if (!PasteFromForm(state_, history_, std::string(read->name) + (converts ? " --axes" : ""), m))
         return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
     AfterChange();
 }

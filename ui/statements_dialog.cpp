@@ -129,7 +129,8 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     connect(field_, &QPlainTextEdit::textChanged, this, &StatementsDialog::Field_Change);
     connect(clock_, &QLineEdit::textChanged, this, &StatementsDialog::Field_Change);
     note_->hide();
-    if (clipboardText.toUtf8().size() > kLargestText) {
+    // More UTF-16 units than the most bytes is too many before it is converted.
+    if (clipboardText.size() > kLargestText || clipboardText.toUtf8().size() > kLargestText) {
         note_->setText(QStringLiteral("The clipboard holds more than 1 MiB of text; it was left out."));
         note_->show();
     } else {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <string>
 
+#include "commands/paste_hint.h"
 #include "engine/state.h"
 
 class QLabel;
@@ -22,7 +23,7 @@ class StatementsDialog : public QDialog {
 
   public:
     // Longer clipboard texts are left out: the field starts empty with a note.
-    static constexpr qsizetype kLargestText = 1 << 20;  // bytes of UTF-8
+    static constexpr auto kLargestText = static_cast<qsizetype>(kLargestClipboardText);  // bytes of UTF-8
     // Longer texts are read once typing pauses for kReadingPause, so that each keystroke
     // stays quick.
     static constexpr qsizetype kLargestTextReadAtOnce = 64 << 10;  // characters

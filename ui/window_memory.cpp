@@ -1,9 +1,12 @@
 #include "ui/window_memory.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 
 #include "ui/form1.h"
@@ -14,6 +17,13 @@ namespace {
 
 const QString kPlaceKey = QStringLiteral("window/place");
 const QString kPreviewKey = QStringLiteral("window/previewOpen");
+const QString kConvertOnCopyKey = QStringLiteral("forms/convertAxesOnCopy");
+const QString kConvertOnPasteKey = QStringLiteral("forms/convertAxesOnPaste");
+
+// Only the words the settings write: any other text is unreadable, not "true".
+bool ReadSwitch(const QSettings& settings, const QString& key) {
+    return settings.value(key).toString() == QLatin1String("true");
+}
 
 // Watches the window: opens Preview on the first showing, writes the settings on closing.
 class WindowMemory : public QObject {
@@ -31,7 +41,11 @@ class WindowMemory : public QObject {
             openPreview_ = false;
             window_.setPreviewShown(true);
         } else if (event->type() == QEvent::Close) {
-            WriteRememberedWindow(*settings_, window_.pos(), window_.previewShown());
+            RememberedWindow choices;
+            choices.previewOpen = window_.previewShown();
+            choices.convertOnCopy = window_.convertsAxesOnCopy();
+            choices.convertOnPaste = window_.convertsAxesOnPaste();
+            WriteRememberedWindow(*settings_, window_.pos(), choices);
         }
         return false;
     }
@@ -53,16 +67,29 @@ RememberedWindow ReadRememberedWindow(const QSettings& settings, const QSize& si
         for (const QRect& screen : screens)
             if (screen.contains(window)) remembered.place = place.toPoint();
     }
-    // Only the words the settings write: any other text is unreadable, not "true".
-    const QString preview = settings.value(kPreviewKey).toString();
-    remembered.previewOpen = preview == QLatin1String("true");
+    remembered.previewOpen = ReadSwitch(settings, kPreviewKey);
+    remembered.convertOnCopy = ReadSwitch(settings, kConvertOnCopyKey);
+    remembered.convertOnPaste = ReadSwitch(settings, kConvertOnPasteKey);
     return remembered;
 }
 
-void WriteRememberedWindow(QSettings& settings, const QPoint& place, bool previewOpen) {
+void WriteRememberedWindow(QSettings& settings, const QPoint& place, const RememberedWindow& choices) {
     settings.setValue(kPlaceKey, place);
-    settings.setValue(kPreviewKey, previewOpen);
+    settings.setValue(kPreviewKey, choices.previewOpen);
+    settings.setValue(kConvertOnCopyKey, choices.convertOnCopy);
+    settings.setValue(kConvertOnPasteKey, choices.convertOnPaste);
     settings.sync();
+}
+
+QSettings* WindowSettings() {
+    // Where QSettings keeps a program's settings in the user scope on this system; QSettings
+    // itself would read the file as soon as it is made.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                         QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
+                         QStringLiteral(".conf");
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) return nullptr;
+    return new QSettings(path, QSettings::IniFormat);
 }
 
 void RememberBetweenRuns(Form1& window, QSettings* settings) {
@@ -70,6 +97,8 @@ void RememberBetweenRuns(Form1& window, QSettings* settings) {
     for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
     const RememberedWindow remembered = ReadRememberedWindow(*settings, window.frameGeometry().size(), screens);
     if (remembered.place) window.move(*remembered.place);
+    window.setConvertsAxesOnCopy(remembered.convertOnCopy);
+    window.setConvertsAxesOnPaste(remembered.convertOnPaste);
     new WindowMemory(window, settings, remembered.previewOpen);
 }
 

@@ -3,8 +3,9 @@
 
 Starts its own Xvfb, a private D-Bus session bus and AT-SPI bus, and the program, and
 stops them all. The context menu must expose its entries on every opening (the second as
-well as the first), Preview as a checkable entry with its state; the counters give their
-numbers, and the Paste statements dialog's error label its message.
+well as the first), Preview and the conversions of axes in Copy as and Paste from as checkable
+entries with their state; the counters give their numbers, and the Paste statements dialog's
+error label its message.
 
 Usage: check_accessibility.py PROGRAM
 """
@@ -229,6 +230,35 @@ try:
         if not preview_open:
             keys("ctrl+p")
             wait_for(lambda: find(lambda n: n.name == "Preview of the transformation"), "the preview")
+
+    # The conversions at the foot of Copy as and Paste from: check boxes in their submenus, heard
+    # unchecked, then checked once toggled through their own action, as a screen reader does.
+    def submenu_entry(menu_name, entry_name):
+        menu = opened_menu("the context menu for %s" % menu_name, 125, 112)
+        entries = wait_for(lambda: menu_entries(open_menu() or menu) or None, "the menu's entries")
+        item = entries.get(menu_name)
+        submenu = item.getChildAtIndex(0) if item is not None and item.childCount > 0 else None
+        found = [submenu.getChildAtIndex(k) for k in range(submenu.childCount)] if submenu is not None else []
+        return next((e for e in found if e is not None and e.name == entry_name), None)
+
+    for menu_name, entry_name in (("Copy as", "Convert to the tool's axes"),
+                                  ("Paste from", "Convert from the tool's axes")):
+        for checked in (False, True):
+            entry = submenu_entry(menu_name, entry_name)
+            check(entry is not None, "no accessible entry %r in %s" % (entry_name, menu_name))
+            if entry is None:
+                xdotool("key", "Escape")
+                break
+            state = entry.getState()
+            check(entry.getRole() == pyatspi.ROLE_CHECK_BOX or state.contains(pyatspi.STATE_CHECKABLE),
+                  "%r is not a check box (%s)" % (entry_name, entry.getRoleName()))
+            check(state.contains(pyatspi.STATE_CHECKED) == checked,
+                  "%r's checked state is not %s" % (entry_name, checked))
+            if not checked:
+                action = entry.queryAction()
+                action.doAction(0)
+            xdotool("key", "Escape")
+            pump()
 
     # Opened from a grid field: Copy number first.
     menu = opened_menu("the grid field's menu", 40, 16)  # Text1

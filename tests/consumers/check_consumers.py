@@ -3,9 +3,13 @@
 test points where Kestrane does, for every test matrix; or, for printed-TOOL, has the tool
 print each test matrix in each of its own printed forms, imports the printed text with
 Kestrane's reader of that form and checks that the imported matrix maps the points where
-Kestrane's own matrix does, within what the tool printed.
+Kestrane's own matrix does, within what the tool printed; or, for axes, has Blender's own
+glTF exporter (y up) write objects with the test matrices as their matrix_world, and checks
+that kestrane-cli import blender --axes of what Blender prints for each, then export gltf
+--axes, gives the node's matrix, and export threejs --axes the matrixWorld three.js's
+GLTFLoader gives the node when it reads Blender's file.
 
-    check_consumers.py CONSUMER DRIVER REASON_DIR [IMPORT_DRIVER]
+    check_consumers.py CONSUMER DRIVER REASON_DIR [IMPORT_DRIVER | KESTRANE_CLI]
 
 DRIVER prints the test points, the matrices, every form's text and Kestrane's images of the
 points, (x, y, z, 1) · M. A consumer that cannot run here (not installed) makes the check exit
@@ -464,6 +468,144 @@ def check_printed(consumer, document, import_driver):
     return failures
 
 
+# ---- between axes: Blender's z up, its glTF exporter's y up, three.js reading that ----
+
+
+BLENDER_GLTF_SCRIPT = r"""
+import json, os, sys
+import bpy, mathutils
+with open(os.environ["KESTRANE_CONSUMER_INPUT"]) as f:
+    data = json.load(f)
+bpy.ops.wm.read_factory_settings(use_empty=True)
+mesh = bpy.data.meshes.new("kestrane")
+mesh.from_pydata([(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)], [], [(0, 1, 2), (0, 2, 3), (0, 3, 1), (1, 3, 2)])
+objects = []
+for k, text in enumerate(data["forms"]):
+    placed = bpy.data.objects.new("kestrane_%d" % k, mesh)
+    bpy.context.scene.collection.objects.link(placed)
+    placed.matrix_world = eval(text, {"mathutils": mathutils})
+    objects.append(placed)
+bpy.context.view_layer.update()
+printed = [[repr(o.matrix_world), str(o.matrix_world)] for o in objects]
+path = os.path.join(os.path.dirname(os.environ["KESTRANE_CONSUMER_INPUT"]), "scene.gltf")
+bpy.ops.export_scene.gltf(filepath=path, export_format="GLTF_EMBEDDED", export_yup=True)
+with open(path) as f:
+    gltf = f.read()
+print("KESTRANE-RESULT " + json.dumps({"version": "Blender " + bpy.app.version_string, "printed": printed,
+                                       "gltf": gltf}))
+"""
+
+BLENDER_PRINTED_REPR = (
+    "8·2^-24 of the length of the element's column (a translation: of the translation): the exporter splits "
+    "Blender's float matrix into a float translation, rotation quaternion and scale, which the node holds",
+    8 * FLOAT_EPSILON, 0.0,
+)
+BLENDER_PRINTED_STR = (
+    "5e-5 plus 8·2^-24 of the length of the element's column: print() shows four decimals of each element, and "
+    "the exporter's float translation, rotation and scale",
+    8 * FLOAT_EPSILON, 5e-5,
+)
+
+
+def composed_node(node):
+    """A glTF node's matrix, column vectors, rows of the 4×4: its "matrix" (column-major) or
+    T · R · S of its "translation", "rotation" (x, y, z, w) and "scale", composed here in doubles."""
+    if "matrix" in node:
+        m = node["matrix"]
+        return [[m[4 * j + i] for j in range(4)] for i in range(4)]
+    tx, ty, tz = node.get("translation", [0, 0, 0])
+    x, y, z, w = node.get("rotation", [0, 0, 0, 1])
+    sx, sy, sz = node.get("scale", [1, 1, 1])
+    r = [[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+         [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+         [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]]
+    scale = [sx, sy, sz]
+    rows = [[r[i][j] * scale[j] for j in range(3)] + [t] for i, t in enumerate((tx, ty, tz))]
+    return rows + [[0, 0, 0, 1]]
+
+
+def numbers_in(text):
+    return [float(x) for x in re.findall(r"-?\d+(?:\.\d*)?(?:[eE][-+]?\d+)?", text)]
+
+
+def gltf_member_matrix(text):
+    """kestrane-cli's `"matrix": [...]`, column-major, as the rows of the column-vector 4×4."""
+    m = numbers_in(text)
+    if len(m) != 16:
+        raise RuntimeError(f"not a glTF matrix: {text!r}")
+    return [[m[4 * j + i] for j in range(4)] for i in range(4)]
+
+
+def column_major_rows(elements):
+    return [[elements[4 * j + i] for j in range(4)] for i in range(4)]
+
+
+def compare_node(label, name, want, got, tolerance):
+    """Each element of `got` against `want` (both rows of a column-vector 4×4) within
+    relative × the length of its column of `want`'s linear part (a translation: of the
+    translation) + absolute. Returns the failures and the largest share of a bound used."""
+    reason, relative, absolute = tolerance
+    lengths = [math.sqrt(sum(want[i][j] ** 2 for i in range(3))) for j in range(4)]
+    failures, worst = [], 0.0
+    for i in range(4):
+        for j in range(4):
+            allowed = relative * lengths[j] + absolute if i < 3 else 0.0
+            error = abs(got[i][j] - want[i][j])
+            if not (error <= allowed):
+                failures.append(f"{label}: {name}: element ({i}, {j}): Kestrane {got[i][j]!r}, the tool "
+                                f"{want[i][j]!r}, error {error:.3g} > {allowed:.3g}")
+            elif allowed > 0:
+                worst = max(worst, error / allowed)
+    return failures, worst
+
+
+def check_axes(document, cli):
+    """Blender's matrix_world, printed, through kestrane-cli into the scene's axes and out into glTF's,
+    against the node Blender's own exporter writes and the matrixWorld three.js's GLTFLoader reads."""
+    kept = [m for m in document["matrices"] if splits_into_trs(m["matrix"])]
+    for m in document["matrices"]:
+        if m not in kept:
+            print(f"  left out: {m['name']}: an object's matrix_world holds no shear, nor does a glTF node")
+    reply = blender_reply({**document, "matrices": kept}, BLENDER_GLTF_SCRIPT)
+    gltf = json.loads(reply["gltf"])
+    nodes = {node.get("name"): node for node in gltf["nodes"]}
+    print(f"  version: {reply['version']}, {gltf['asset'].get('generator', 'glTF exporter')}")
+
+    def kestrane(*arguments, text):
+        return run([cli, *arguments, "-"], input=text).stdout.strip()
+
+    failures = []
+    three_forms, names, wants = [], [], []
+    for kind, tolerance in ((0, BLENDER_PRINTED_REPR), (1, BLENDER_PRINTED_STR)):
+        label = "Blender " + ("repr" if kind == 0 else "print()")
+        print(f"  {label} through import blender --axes, export gltf --axes: tolerance {tolerance[0]}")
+        for k, entry in enumerate(kept):
+            name = f"kestrane_{k}"
+            scene = kestrane("import", "blender", "--axes", "--exact", text=reply["printed"][k][kind])
+            node = composed_node(nodes[name])
+            found, worst = compare_node(label, entry["name"], node,
+                                        gltf_member_matrix(kestrane("export", "gltf", "--axes", text=scene)),
+                                        tolerance)
+            failures += found
+            print(f"    {entry['name']}: largest error {worst:.3g} of the tolerance")
+            three_forms.append(kestrane("export", "threejs", "--axes", text=scene))
+            names.append(name)
+            wants.append((label, entry["name"], tolerance))
+
+    node = tool("node")
+    if not os.path.isfile(os.path.join(HERE, "node_modules", "three", "package.json")):
+        raise Unavailable("the npm package three is not installed: npm ci in tests/consumers (./dev test does it)")
+    request = {"mode": "nodes", "gltf": reply["gltf"], "names": names, "forms": three_forms}
+    three = json.loads(run([node, os.path.join(HERE, "three_consumer.mjs")], input=json.dumps(request)).stdout)
+    print(f"  {three['version']}: GLTFLoader's matrixWorld of Blender's node against export threejs --axes")
+    for (label, matrix_name, tolerance), loaded, evaluated in zip(wants, three["loaded"], three["evaluated"]):
+        found, worst = compare_node(f"{label}, three.js", matrix_name, column_major_rows(loaded),
+                                    column_major_rows(evaluated), tolerance)
+        failures += found
+        print(f"    {label}, {matrix_name}: largest error {worst:.3g} of the tolerance")
+    return failures
+
+
 def document_images(document):
     return [m["images"] for m in document["matrices"]]
 
@@ -564,6 +706,8 @@ def main():
     try:
         if consumer.startswith("printed-"):
             failures = check_printed(consumer[len("printed-"):], document, sys.argv[4])
+        elif consumer == "axes":
+            failures = check_axes(document, sys.argv[4])
         else:
             failures = check(consumer, document)
     except Unavailable as missing:

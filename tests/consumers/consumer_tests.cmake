@@ -27,3 +27,10 @@ foreach(consumer IN LISTS KESTRANE_PRINTING_CONSUMERS)
                    $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons $<TARGET_FILE:import_driver>)
   set_tests_properties(consumer_printed_${consumer} PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
 endforeach()
+
+# Between axes: Blender's own glTF exporter (y up) writes objects whose matrix_world are the
+# test matrices; kestrane-cli imports what Blender prints with --axes and exports it to glTF
+# and three.js with --axes, and must give the node's matrix and GLTFLoader's matrixWorld.
+add_test(NAME consumer_axes COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_consumers.py axes
+                                    $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons $<TARGET_FILE:kestrane-cli>)
+set_tests_properties(consumer_axes PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)

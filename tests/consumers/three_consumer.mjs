@@ -1,12 +1,15 @@
 // Reads {"mode": "threejs" | "gltf" | "print", "forms": [text, …], "points": [[x, y, z], …]} on
 // stdin and prints {"version": …, "images": [[[x, y, z], …] for each form]} as three.js maps the
-// points, or, for print, {"version": …, "printed": [{…} for each form]}:
+// points, or, for print, {"version": …, "printed": [{…} for each form]}, or for nodes
+// {"version": …, "loaded": [elements, …], "evaluated": [elements, …]}:
 //   threejs: the text is evaluated as it stands and Vector3.applyMatrix4 maps each point;
 //   gltf:    the text is a node's member in a minimal glTF document whose mesh holds the
 //            points; GLTFLoader loads it and the node's matrixWorld maps its positions;
 //   print:   the text (a threejs form) is evaluated and the Matrix4 printed as three.js prints
 //            it: elements, toArray(), JSON.stringify of it and of an Object3D holding it, and
-//            GLTFExporter's document of that object, with the node's matrix and as TRS.
+//            GLTFExporter's document of that object, with the node's matrix and as TRS;
+//   nodes:   GLTFLoader loads the document "gltf" and gives the matrixWorld of each node
+//            named in "names", beside the Matrix4 each text of "forms" (a threejs form) makes.
 import { readFileSync } from 'node:fs';
 
 import * as THREE from 'three';
@@ -87,7 +90,26 @@ async function printed(text) {
     };
 }
 
+function nodesLoaded(text, names) {
+    return new Promise((resolve, reject) => {
+        new GLTFLoader().parse(text, '', (gltf) => {
+            gltf.scene.updateMatrixWorld(true);
+            resolve(names.map((name) => {
+                const object = gltf.scene.getObjectByName(name);
+                if (!object) throw new Error(`no node ${name} loaded`);
+                return Array.from(object.matrixWorld.elements);
+            }));
+        }, reject);
+    });
+}
+
 const version = `three.js r${THREE.REVISION} (npm three ${threePackage.version}), Node ${process.version}`;
+if (input.mode === 'nodes') {
+    const loaded = await nodesLoaded(input.gltf, input.names);
+    const made = input.forms.map((text) => Array.from(evaluated(text).elements));
+    console.log(JSON.stringify({ version, loaded, evaluated: made }));
+    process.exit(0);
+}
 if (input.mode === 'print') {
     const all = [];
     for (const text of input.forms) all.push(await printed(text));

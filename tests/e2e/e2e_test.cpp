@@ -121,6 +121,7 @@ class RealX : public ::testing::Test {
         // What the window remembers between runs stays in this run.
         setenv("XDG_CONFIG_HOME", (runtime / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        BeforeTheStart();
         program = Spawn({KESTRANE_EXECUTABLE});
         ASSERT_GT(program, 0);
         ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow("Kestrane")).empty(); })) << "no main window";
@@ -143,12 +144,30 @@ class RealX : public ::testing::Test {
         ClickAt(origin.x + x + width / 2, origin.y + y + height / 2);
     }
     static std::string Clipboard() { return Output("xclip -selection clipboard -o 2>/dev/null"); }
+    // What a test lays in the user's configuration before the program starts.
+    virtual void BeforeTheStart() {}
 
     pid_t xvfb = 0, program = 0;
     std::filesystem::path runtime;
     std::string window;
     Geometry origin;
 };
+
+// A FIFO in place of the settings file: the window appears all the same (reading the
+// settings waited for a writer that never came).
+class SettingsFifo : public RealX {
+  protected:
+    void BeforeTheStart() override {
+        const std::filesystem::path folder = runtime / "config" / "Kestrane";
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(mkfifo((folder / "kestrane.conf").c_str(), 0600), 0);
+    }
+};
+
+TEST_F(SettingsFifo, KeepsNoWindowFromAppearing) {
+    EXPECT_FALSE(window.empty());
+    EXPECT_TRUE(std::filesystem::is_fifo(runtime / "config" / "Kestrane" / "kestrane.conf"));
+}
 
 TEST_F(RealX, RotateCopyPasteRoundTrip) {
     const Geometry client = WindowGeometry(window);
@@ -185,6 +204,26 @@ TEST_F(RealX, RotateCopyPasteRoundTrip) {
     if (Succeeds("command -v import")) {
         EXPECT_TRUE(Succeeds("import -window " + window + " " KESTRANE_SCREENSHOT));
     }
+}
+
+// An X client may end its text with a NUL, which Qt's X11 clipboard drops: the window reads
+// the bytes as their owner sends them and refuses the NUL, as the command line refuses
+// `scale 2` and a NUL, so Paste from ▸ Any form leaves the matrix as it was.
+TEST_F(RealX, PasteFromRefusesANulThatEndsTheText) {
+    const std::string sent("scale 2\0", 8);
+    ASSERT_TRUE(Succeeds("printf 'scale 2\\000' | xclip -selection clipboard -i"));
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() == sent; }));
+    ClickControl(8, 8, 73, 19);  // the first grid field
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+alt+shift+v"));
+    std::string refusal;
+    ASSERT_TRUE(WaitFor([&] { return !(refusal = FindWindow("Paste from any form")).empty(); })) << "the text was read";
+    const Geometry r = WindowGeometry(refusal);
+    ClickAt(r.x + r.width / 2, r.y + 10);
+    ASSERT_TRUE(Succeeds("xdotool key Escape"));
+    ASSERT_TRUE(WaitFor([] { return FindWindow("Paste from any form").empty(); }));
+    ClickControl(8, 200);  // Copy
+    ASSERT_TRUE(WaitFor([&] { return Clipboard() != sent; }));
+    EXPECT_EQ(Clipboard(), "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>");
 }
 
 // Statements in through the clipboard, the matrix and its statements out again, by the

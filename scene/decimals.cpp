@@ -1,0 +1,392 @@
+#include "scene/decimals.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "base/decimal.h"
+
+namespace kestrane::scene {
+
+namespace {
+
+constexpr std::int64_t kDigitsLimit = 100000000000000000;  // 10^17
+constexpr int kLowest = -345, kHighest = 308;
+
+// 10^k for every k a double's digits can reach. Exact up to 10^22, which is all that
+// ValueOf relies on; beyond, within a unit in the last place or so, which only guides the
+// search for digits (every value kept is read from its digits).
+// Worked out in long double, whose longer digits keep the products' rounding far below a
+// double's.
+constexpr std::array<double, kHighest - kLowest + 1> kPowers = [] {
+    std::array<double, kHighest - kLowest + 1> p{};
+    long double up = 1, down = 1;
+    p[-kLowest] = 1;
+    for (int k = 1; k <= kHighest; ++k) p[k - kLowest] = static_cast<double>(up *= 10);
+    for (int k = -1; k >= kLowest; --k) p[k - kLowest] = static_cast<double>(down /= 10);
+    return p;
+}();
+
+inline double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(k, kLowest, kHighest) - kLowest)]; }
+
+constexpr std::int64_t kWholePowers[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000};
+
+// The room for sums of digits: the largest magnitude that, times 10^k, stays below a
+// quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
+constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
+constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
+    std::array<std::uint64_t, 18> r{};
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(kRoom / kWholePowers[k]);
+    return r;
+}();
+
+// Decimal digits of n, from its bit length: ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
+int DigitCount(std::uint64_t n) {
+    const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
+    return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
+}
+
+std::uint64_t Magnitude(std::int64_t n) {
+    return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+// ⌊log10 x⌋ of a positive finite x, from its binary exponent (⌊b · log10 2⌋ ≈ b · 1233 /
+// 4096) and the table.
+inline int FloorLog10(double x) {
+    const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff);
+    const int binary = biased > 0 ? biased - 1023 : std::ilogb(x);  // a subnormal's from the library
+    int k = std::clamp((binary * 1233) >> 12, kLowest, kHighest);
+    while (k < kHighest && Power(k + 1) <= x) ++k;
+    while (k > kLowest && Power(k) > x) --k;
+    return k;
+}
+
+// x · 10^k for the quotients of the search, where x is small enough that the product is
+// not: a power beyond the double range is taken in two steps.
+inline double Scaled(double x, int k) { return k > 300 ? x * Power(k - 300) * Power(300) : x * Power(k); }
+
+// ⌊q⌋, ⌈q⌉ and q rounded, for |q| < 2^62: cheaper than the library's, which the search
+// calls often, and only a guide there (every value kept is read from its digits).
+std::int64_t Floor(double q) {
+    const auto t = static_cast<std::int64_t>(q);
+    return t - (static_cast<double>(t) > q);
+}
+std::int64_t Ceil(double q) {
+    const auto t = static_cast<std::int64_t>(q);
+    return t + (static_cast<double>(t) < q);
+}
+std::int64_t Nearest(double q) { return static_cast<std::int64_t>(q < 0 ? q - 0.5 : q + 0.5); }
+
+// A quotient held within ±10^18, beyond any digits a Decimal holds, for the whole parts above.
+double Held(double q) {
+    constexpr double kFar = 1e18;
+    return q < -kFar ? -kFar : q > kFar ? kFar : q;
+}
+
+// The text of digits · 10^exponent in exponent form, which any number has, written at
+// `out`; its end.
+char* WriteScientific(char* out, std::int64_t digits, int exponent) {
+    char text[24] = {};
+    char* end = std::to_chars(text, text + sizeof text, Magnitude(digits)).ptr;
+    const int count = static_cast<int>(end - text);
+    if (digits < 0) *out++ = '-';
+    *out++ = text[0];
+    if (count > 1) {
+        *out++ = '.';
+        out = std::copy(text + 1, end, out);
+    }
+    *out++ = 'e';
+    return std::to_chars(out, out + 8, exponent + count - 1).ptr;
+}
+
+// The double nearest digits · 10^exponent, as the statement reader reads its text (a
+// magnitude too small for a double reading as 0). A whole number of up to 2^53 and a
+// power of ten up to 10^22 are exact, so one multiplication or division rounds correctly.
+double ValueOf(std::int64_t digits, int exponent) {
+    if (digits == 0) return 0;
+    if (Magnitude(digits) <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22)
+        return exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent - kLowest]
+                             : static_cast<double>(digits) / kPowers[-exponent - kLowest];
+    char text[kLongestText];
+    const char* end = WriteScientific(text, digits, exponent);
+    const DecimalReading read =
+        ReadDecimal(std::string_view(text, static_cast<std::size_t>(end - text)), {.tinyIsZero = true});
+    return read.ok() ? read.value : 0;
+}
+
+// digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
+// digits remain.
+bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true) {
+    if (digits == 0) {
+        d = {};
+        return true;
+    }
+    while (digits % 10 == 0) digits /= 10, ++exponent;
+    if (Magnitude(digits) >= static_cast<std::uint64_t>(kDigitsLimit)) return false;
+    d = {digits, exponent, value ? ValueOf(digits, exponent) : std::numeric_limits<double>::quiet_NaN()};
+    return true;
+}
+
+struct Shape {
+    int count;     // significant digits
+    int exponent;  // of the first digit: the exponent of the exponent form
+};
+
+Shape ShapeOf(const Decimal& d) {
+    const int count = DigitCount(Magnitude(d.digits));
+    return {count, d.exponent + count - 1};
+}
+
+int PlainLength(const Decimal& d, const Shape& s) {
+    if (d.exponent >= 0) return s.count + d.exponent;
+    if (s.exponent >= 0) return s.count + 1;
+    return 1 + s.count - s.exponent;  // "0." and the zeros after the point
+}
+
+// std::to_chars's exponent form has a sign and at least two digits: "1e+05".
+bool WritesPlain(const Decimal& d, const Shape& s) {
+    const int scientific = s.count + (s.count > 1) + 2 + std::max(2, DigitCount(std::abs(s.exponent)));
+    return PlainLength(d, s) <= scientific;
+}
+
+}  // namespace
+
+bool DecimalOf(std::int64_t digits, int exponent, Decimal& d) { return Normalized(digits, exponent, d); }
+
+int SignificantDigits(const Decimal& d) { return d.digits == 0 ? 1 : DigitCount(Magnitude(d.digits)); }
+
+void Measure(const Decimal& d, int& digits, int& length) {
+    if (d.digits == 0) {
+        digits = length = 1;
+        return;
+    }
+    const Shape s = ShapeOf(d);
+    const int exponentDigits = DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
+    const int plain = PlainLength(d, s);
+    const int body = plain <= s.count + (s.count > 1) + 2 + std::max(2, exponentDigits)
+                         ? plain
+                         : s.count + (s.count > 1) + 1 + (s.exponent < 0) + exponentDigits;
+    digits = s.count;
+    length = (d.digits < 0) + body;
+}
+
+int TextLength(const Decimal& d) {
+    int digits, length;
+    Measure(d, digits, length);
+    return length;
+}
+
+char* WriteText(char* out, const Decimal& d) {
+    if (d.digits == 0) {
+        *out++ = '0';
+        return out;
+    }
+    const Shape s = ShapeOf(d);
+    if (!WritesPlain(d, s)) return WriteScientific(out, d.digits, d.exponent);
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, Magnitude(d.digits)).ptr;
+    if (d.digits < 0) *out++ = '-';
+    if (d.exponent >= 0) {
+        out = std::copy(text, end, out);
+        return std::fill_n(out, d.exponent, '0');
+    }
+    if (s.exponent >= 0) {
+        out = std::copy(text, text + s.exponent + 1, out);
+        *out++ = '.';
+        return std::copy(text + s.exponent + 1, end, out);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -s.exponent - 1, '0');
+    return std::copy(text, end, out);
+}
+
+void AppendText(std::string& out, const Decimal& d) {
+    char text[kLongestText];
+    out.append(text, WriteText(text, d));
+}
+
+Decimal ExactDecimal(double x) {
+    if (x == 0 || !std::isfinite(x)) return {0, 0, x == 0 ? 0.0 : x};
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
+    std::int64_t digits = 0;
+    int count = 0;
+    const char* p = text + (x < 0);
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits = digits * 10 + (*p - '0'), ++count;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    Decimal d;
+    Normalized(x < 0 ? -digits : digits, exponent - (count - 1), d);
+    d.value = x;
+    return d;
+}
+
+namespace {
+
+// The multiple of 10^e within [low, high] nearest x, on x's side of zero, with quotients
+// of any size held to ±10^18; false when there is none.
+bool NearestMultiple(double x, double low, double high, int e, Decimal& d) {
+    std::int64_t lowest = Ceil(Held(Scaled(low, -e))), highest = Floor(Held(Scaled(high, -e)));
+    if (x > 0) lowest = std::max<std::int64_t>(lowest, 1);
+    if (x < 0) highest = std::min<std::int64_t>(highest, -1);
+    if (lowest > highest) return false;
+    const std::int64_t n = std::min(std::max(Nearest(Held(Scaled(x, -e))), lowest), highest);
+    for (const std::int64_t choice : {n, n - 1, n + 1})
+        if (choice >= lowest && choice <= highest && choice != 0 && Normalized(choice, e, d) && low <= d.value &&
+            d.value <= high)
+            return true;
+    return false;
+}
+
+// Bounds that reach past x's own decade hold numbers of as few digits as d at each finer
+// power down to that of x's own digits: 0.5 is nearer 0.5 than 10 is, in [0.1, 10.5].
+Decimal NearestOfAsFewDigits(double x, double low, double high, const Decimal& d) {
+    const int count = SignificantDigits(d);
+    Decimal best = d;
+    for (int e = d.exponent - 1; e >= FloorLog10(std::fabs(x)) - count + 1; --e) {
+        Decimal c;
+        if (!NearestMultiple(x, low, high, e, c)) continue;
+        const int digits = SignificantDigits(c);
+        if (digits < SignificantDigits(best) ||
+            (digits == SignificantDigits(best) && std::fabs(c.value - x) < std::fabs(best.value - x)))
+            best = c;
+    }
+    return best;
+}
+
+}  // namespace
+
+Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
+    if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
+    if (zero && low <= 0 && high >= 0) return {};
+    if (x == 0) return {};
+    // Bounds beyond the doubles as far as the largest, on x's side of zero.
+    constexpr double kMost = std::numeric_limits<double>::max();
+    if (low < -kMost) low = -kMost;
+    if (high > kMost) high = kMost;
+    constexpr double kLeast = std::numeric_limits<double>::denorm_min();
+    if (x > 0 && low < kLeast) low = kLeast;
+    if (x < 0 && high > -kLeast) high = -kLeast;
+    double width = high - low;
+    if (!(width > 0)) return ExactDecimal(x);
+    if (width > kMost) width = kMost;
+
+    // The coarsest power 10^e with a whole multiple within the bounds: at 10^e ≤ width
+    // there always is one, and one at 10^e is one at every finer power. A round number's
+    // is among the first few below the bounds' own size, another's just above the width.
+    const int finest = FloorLog10(width);
+    const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
+    if (Scaled(std::fabs(x), -finest) >= 1e17) return ExactDecimal(x);  // nothing shorter lies within
+    // The whole multiples of 10^e within the bounds, on x's side of zero: from the width's
+    // own power up, their quotients stay below 10^18.
+    const auto multiples = [&](int e, std::int64_t& lowest, std::int64_t& highest) {
+        lowest = Ceil(Scaled(low, -e)), highest = Floor(Scaled(high, -e));
+        if (x > 0) lowest = std::max<std::int64_t>(lowest, 1);
+        if (x < 0) highest = std::min<std::int64_t>(highest, -1);
+        return lowest <= highest;
+    };
+    std::int64_t lowest, highest;
+    const auto holds = [&](int e) { return multiples(e, lowest, highest); };
+    constexpr int kRoundLevels = 4;
+    int e = finest - 1;
+    for (int k = coarsest; k > finest && k > coarsest - kRoundLevels; --k)
+        if (holds(k)) {
+            e = k;
+            break;
+        }
+    Decimal d;
+    if (e < finest) {
+        e = finest;
+        while (e + 1 <= coarsest - kRoundLevels && holds(e + 1)) ++e;
+        // Rounding in the quotients may leave no multiple at the width's own power.
+        if (!holds(e)) {
+            for (int finer = 1; finer <= 2; ++finer)
+                if (NearestMultiple(x, low, high, e - finer, d)) return d;
+            return ExactDecimal(x);
+        }
+    }
+    const std::int64_t n = std::min(std::max(Nearest(Scaled(x, -e)), lowest), highest);
+    for (const std::int64_t choice : {n, n - 1, n + 1}) {
+        if (choice < lowest || choice > highest || choice == 0 || !Normalized(choice, e, d)) continue;
+        if (!(low <= d.value && d.value <= high)) continue;
+        if (std::fabs(x) < Power(d.exponent + SignificantDigits(d) - 1)) return NearestOfAsFewDigits(x, low, high, d);
+        return d;
+    }
+    return ExactDecimal(x);
+}
+
+int DigitsWithin(double x, double low, double high, int most) {
+    if (!(low <= x && x <= high) || !std::isfinite(x)) return most + 1;
+    if (low <= 0 && high >= 0) return 1;  // 0
+    constexpr double kMost = std::numeric_limits<double>::max();
+    if (low < -kMost) low = -kMost;
+    if (high > kMost) high = kMost;
+    const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
+    for (int k = coarsest; k >= coarsest - most; --k) {
+        const std::int64_t lowest = Ceil(Scaled(low, -k)), highest = Floor(Scaled(high, -k));
+        if (lowest > highest) continue;
+        const int digits = DigitCount(Magnitude(lowest != 0 ? lowest : highest));
+        return std::min(digits, most + 1);
+    }
+    return most + 1;
+}
+
+Decimal Rounded(double x, int count) {
+    if (x == 0 || !std::isfinite(x)) return ExactDecimal(x);
+    if (count >= 17) return ExactDecimal(x);
+    const int e = FloorLog10(std::fabs(x)) - count + 1;
+    Decimal d;
+    if (!Normalized(Nearest(Scaled(x, -e)), e, d)) return ExactDecimal(x);
+    return d;
+}
+
+Decimal WithValue(const Decimal& d) {
+    return {d.digits, d.exponent, d.digits == 0 ? 0 : ValueOf(d.digits, d.exponent)};
+}
+
+bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value) {
+    if (d.exponent >= 0) {
+        if (d.exponent > 16 || Magnitude(d.digits) > kRoomOver[d.exponent]) return false;
+        return Normalized(d.digits * kWholePowers[d.exponent] + whole, 0, sum, value);
+    }
+    if (-d.exponent > 16 || Magnitude(whole) > kRoomOver[-d.exponent]) return false;
+    return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum, value);
+}
+
+Decimal Negated(const Decimal& d) { return {-d.digits, d.exponent, -d.value}; }
+
+bool Sum(const Decimal& a, const Decimal& b, Decimal& sum) {
+    if (a.digits == 0) return sum = b, true;
+    if (b.digits == 0) return sum = a, true;
+    const Decimal& fine = a.exponent <= b.exponent ? a : b;
+    const Decimal& coarse = a.exponent <= b.exponent ? b : a;
+    const int shift = coarse.exponent - fine.exponent;
+    if (shift > 17 || Magnitude(coarse.digits) > kRoomOver[shift]) return false;
+    return Normalized(coarse.digits * kWholePowers[shift] + fine.digits, fine.exponent, sum);
+}
+
+}  // namespace kestrane::scene

@@ -1,0 +1,1204 @@
+#include "scene/linear_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "scene/functions.h"
+
+namespace kestrane::scene {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The larger and the smaller of two numbers that are not NaN, without the library's call.
+inline double Larger(double a, double b) { return a > b ? a : b; }
+inline double Smaller(double a, double b) { return a < b ? a : b; }
+
+// A writing whose exact numbers miss the bound by up to this factor is still searched: the
+// least-squares fit may come within it (a matrix printed with few digits, whose rows
+// differ in size, where the rows alone give a rotation off by the small rows' digits).
+constexpr double kReach = 1e4;
+// The linear estimate of a reading must stay this far inside the bound before the reading
+// itself is checked; what it leaves out (rounding, the curvature of sine) is far smaller.
+constexpr double kMargin = 1e-3;
+// Below this cosine of the angle about Y, the branch with no turn about Z is tried too.
+constexpr double kNearLock = 1e-3;
+// Two factors closer than this many times the tightest bound leave the turn between the
+// rotations loose enough to be searched whole degree by whole degree.
+constexpr double kLoose = 100;
+// The share of the room the bounds leave a number that the search takes, short of all of
+// it so that the estimate's small misses stay within.
+constexpr double kRoomShare = 0.99;
+// Gauss–Newton steps at most for the free numbers after an angle moves beyond the slopes'
+// reach: where the curvature of its turn would cost this share of the tightest bound.
+constexpr int kRefits = 3;
+constexpr double kCurve = 0.25;
+// A snapped number is taken with at most this many significant digits, and this near the
+// exact one for its reach.
+constexpr int kSnapDigits = 3;
+constexpr double kSnapNear = 0.125;
+// The orders of the singular values are searched by how round their angles look, each
+// angle counted up to this many digits; another only where it looks rounder than what was
+// found.
+constexpr int kRoundDigits = 4;
+// Every order of the singular values whose six angles look at most this round is
+// searched; of the others, at most kMostOrders. At most kMostLooks whole-degree turns
+// between two rotations are looked at in full.
+constexpr int kRoundLook = 12;
+constexpr int kMostOrders = 2;
+constexpr int kMostLooks = 24;
+
+// One statement of a writing: its word and where its three numbers start.
+struct Statement {
+    const char* word;
+    bool scale;
+    int at;
+};
+
+constexpr Statement kScaleRotate[] = {{"scale", true, 0}, {"rotate", false, 3}};
+constexpr Statement kRotateScale[] = {{"rotate", false, 0}, {"scale", true, 3}};
+constexpr Statement kRotateScaleRotate[] = {{"rotate", false, 0}, {"scale", true, 3}, {"rotate", false, 6}};
+
+std::span<const Statement> StatementsOf(Order order) {
+    switch (order) {
+        case Order::ScaleRotate:
+            return kScaleRotate;
+        case Order::RotateScale:
+            return kRotateScale;
+        case Order::RotateScaleRotate:
+            break;
+    }
+    return kRotateScaleRotate;
+}
+
+int CountOf(Order order) { return order == Order::RotateScaleRotate ? 9 : 6; }
+
+bool IsScale(Order order, int k) { return order == Order::ScaleRotate ? k < 3 : k >= 3 && k < 6; }
+
+using Three = std::array<Decimal, 3>;
+
+Three ThreeAt(const std::array<Decimal, 9>& numbers, int at) { return {numbers[at], numbers[at + 1], numbers[at + 2]}; }
+
+constexpr Decimal kOne{1, 0, 1};
+
+// A statement that does nothing is left out: a scale of all 1, a rotation of all 0.
+bool LeftOut(const Three& c, bool scale) {
+    const Decimal nothing = scale ? kOne : Decimal{};
+    return c[0] == nothing && c[1] == nothing && c[2] == nothing;
+}
+
+bool Uniform(const Three& c) { return c[0] == c[1] && c[1] == c[2]; }
+
+// A number's digits and text length.
+Weight NumberWeight(const Decimal& d) {
+    Weight w;
+    Measure(d, w.digits, w.length);
+    return w;
+}
+
+// The statement's weight from its numbers' own, with the space that joins it to the next.
+Weight StatementWeight(const Three& c, const Weight (&w)[3], bool scale) {
+    if (LeftOut(c, scale)) return {};
+    const int wordLength = scale ? 5 : 6;  // "scale", "rotate"
+    if (Uniform(c)) return {w[0].digits, wordLength + 1 + w[0].length + 1};
+    return {w[0].digits + w[1].digits + w[2].digits,
+            wordLength + 1 + 2 + w[0].length + 2 + w[1].length + 2 + w[2].length + 1};
+}
+
+Weight StatementWeight(const Three& c, bool scale) {
+    const Weight w[3] = {NumberWeight(c[0]), NumberWeight(c[1]), NumberWeight(c[2])};
+    return StatementWeight(c, w, scale);
+}
+
+void AppendStatement(std::string& out, const char* word, const Three& c, bool scale) {
+    if (LeftOut(c, scale)) return;
+    char text[16 + 3 * (kLongestText + 2)];
+    char* end = text;
+    if (!out.empty()) *end++ = ' ';
+    while (*word != 0) *end++ = *word++;
+    *end++ = ' ';
+    if (Uniform(c)) {
+        end = WriteText(end, c[0]);
+    } else {
+        *end++ = '<';
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) *end++ = ',', *end++ = ' ';
+            end = WriteText(end, c[k]);
+        }
+        *end++ = '>';
+    }
+    out.append(text, end);
+}
+
+Weight Plus(Weight a, Weight b) { return {a.digits + b.digits, a.length + b.length}; }
+
+bool Lighter(const Weight& a, const Weight& b) {
+    return a.digits != b.digits ? a.digits < b.digits : a.length < b.length;
+}
+
+// Angles in degrees, in (-180, 180].
+double Degrees(double radians) {
+    double d = (radians * 180) / kPi;
+    if (d <= -180) d += 360;
+    if (d > 180) d -= 360;
+    return d;
+}
+
+bool InHalfTurn(const Decimal& d, Decimal& out) {
+    if (d.value > 180) return PlusWhole(d, -360, out);
+    if (d.value <= -180) return PlusWhole(d, 360, out);
+    out = d;
+    return true;
+}
+
+// One angle of a rotation in the four forms its equivalent writings take: x, −x, x + 180
+// and 180 − x, each in (-180, 180].
+struct AngleForms {
+    Decimal form[4];
+    bool ok[4];
+    Weight weight[4];
+};
+
+AngleForms FormsOf(const Decimal& angle) {
+    AngleForms f{};
+    f.ok[0] = InHalfTurn(angle, f.form[0]);
+    if (!f.ok[0]) return f;
+    const Decimal& x = f.form[0];
+    f.weight[0] = NumberWeight(x);
+    // −x has x's digits and a sign more or less, but for 0 and 180, which stay as they are.
+    f.ok[1] = true;
+    f.form[1] = x.value == 180 || x.digits == 0 ? x : Negated(x);
+    f.weight[1] = f.form[1].digits == x.digits
+                      ? f.weight[0]
+                      : Weight{f.weight[0].digits, f.weight[0].length + (x.digits > 0 ? 1 : -1)};
+    // x + 180 and 180 − x, each brought back into (-180, 180] in the same sum; their values
+    // only for the writing taken.
+    f.ok[2] = PlusWhole(x, x.value > 0 ? -180 : 180, f.form[2], false);
+    f.ok[3] = PlusWhole(Negated(x), x.value < 0 ? -180 : 180, f.form[3], false);
+    for (int k = 2; k < 4; ++k)
+        if (f.ok[k]) f.weight[k] = NumberWeight(f.form[k]);
+    return f;
+}
+
+// The same rotation composed with a half turn F about X, Y or Z (or none), F · R (`left`)
+// or R · F, and in either of its two angle solutions, as forms of its three angles. With
+// Rx(180) = diag(1, −1, −1) and Rz(180) = diag(−1, −1, 1): Rz(180) · Rx(a) = Rx(−a) ·
+// Rz(180), and so on; the other solution is (a + 180, 180 − b, c + 180).
+struct TurnForms {
+    int a, b, c;
+};
+constexpr TurnForms kLeftTurns[4] = {{0, 0, 0}, {2, 0, 0}, {3, 1, 2}, {1, 1, 2}};   // none, F·R about X, Y, Z
+constexpr TurnForms kRightTurns[4] = {{0, 0, 0}, {2, 1, 1}, {2, 1, 3}, {0, 0, 2}};  // none, R·F about X, Y, Z
+constexpr int kOtherAC[4] = {2, 3, 0, 1};                                           // + 180
+constexpr int kOtherB[4] = {3, 2, 1, 0};                                            // 180 − ·
+
+// Among equally light writings: the fewest negative scale factors, then the negative ones
+// earliest in x, y, z order.
+int SignRank(const Three& s) {
+    static constexpr int kRanks[8] = {0, 1, 2, 4, 3, 5, 6, 7};  // by the bits x = 1, y = 2, z = 4
+    return kRanks[(s[0].digits < 0) | (s[1].digits < 0) << 1 | (s[2].digits < 0) << 2];
+}
+
+// R and its slopes per degree of each angle: R = Rx Ry Rz, ∂R/∂a = Rx Gx Ry Rz, ∂R/∂b =
+// Rx Ry Gy Rz, ∂R/∂c = Rx Ry Rz Gz, with G the generator of each plane turn.
+struct Slopes {
+    Linear3 r;
+    std::array<Linear3, 3> d;
+};
+
+Slopes SlopesOf(double a, double b, double c) {
+    const double ca = std::cos(Radians(a)), sa = std::sin(Radians(a));
+    const double cb = std::cos(Radians(b)), sb = std::sin(Radians(b));
+    const double cc = std::cos(Radians(c)), sc = std::sin(Radians(c));
+    const Linear3 x = {{{1, 0, 0}, {0, ca, sa}, {0, -sa, ca}}};
+    const Linear3 y = {{{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}}};
+    const Linear3 z = {{{cc, sc, 0}, {-sc, cc, 0}, {0, 0, 1}}};
+    constexpr double k = kPi / 180;
+    const Linear3 dx = {{{0, 0, 0}, {0, -sa * k, ca * k}, {0, -ca * k, -sa * k}}};
+    const Linear3 dy = {{{-sb * k, 0, -cb * k}, {0, 0, 0}, {cb * k, 0, -sb * k}}};
+    const Linear3 dz = {{{-sc * k, cc * k, 0}, {-cc * k, -sc * k, 0}, {0, 0, 0}}};
+    const Linear3 xy = Product(x, y);
+    return {Product(xy, z), {Product(Product(dx, y), z), Product(Product(x, dy), z), Product(xy, dz)}};
+}
+
+Linear3 Diagonal(double a, double b, double c) { return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}}; }
+
+// l := l · (the engine's plane rotation by `radians` in the plane (p, q)).
+void TurnPlane(Linear3& l, double radians, int p, int q) {
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    for (auto& row : l) {
+        const double x = row[p], y = row[q];
+        row[p] = x * c - y * s;
+        row[q] = x * s + y * c;
+    }
+}
+
+Linear3 Transposed(const Linear3& m) {
+    Linear3 t;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+    return t;
+}
+
+// The rotation nearest a matrix with a positive determinant that is nearly one: Newton's
+// iteration for the polar factor, X := (X + X⁻ᵀ) / 2.
+bool NearestRotation(Linear3& x) {
+    for (int step = 0; step < 6; ++step) {
+        const double det = Determinant(x);
+        if (!(det > 0)) return false;
+        Linear3 next;
+        double change = 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto& p = x[(i + 1) % 3];
+            const auto& q = x[(i + 2) % 3];
+            const double cofactor[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2],
+                                        p[0] * q[1] - p[1] * q[0]};
+            for (int j = 0; j < 3; ++j) {
+                next[i][j] = (x[i][j] + cofactor[j] / det) / 2;
+                change = Larger(change, std::fabs(next[i][j] - x[i][j]));
+            }
+        }
+        x = next;
+        if (change < 1e-15) return true;
+    }
+    return true;
+}
+
+// |v|, without the library's hypot where the squares cannot overflow or vanish.
+double Norm(const std::array<double, 3>& v) {
+    const double largest = Larger(std::fabs(v[0]), Larger(std::fabs(v[1]), std::fabs(v[2])));
+    if (largest > 1e-150 && largest < 1e150) return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return std::hypot(v[0], v[1], v[2]);
+}
+
+std::array<double, 3> DegreesOf(const TurnAngles& a) { return {Degrees(a.x), Degrees(a.y), Degrees(a.z)}; }
+
+// The angles in degrees from the plain ratios, x from the last column: enough to see
+// whether they look round, not accurate near ±90° about Y.
+std::array<double, 3> RoughDegrees(const Linear3& r) {
+    return {Degrees(std::atan2(r[1][2], r[2][2])),
+            Degrees(std::atan2(-r[0][2], std::sqrt(r[0][0] * r[0][0] + r[0][1] * r[0][1]))),
+            Degrees(std::atan2(r[0][1], r[0][0]))};
+}
+
+bool NearLock(const Linear3& r) { return std::hypot(r[0][0], r[0][1]) < kNearLock; }
+
+// The angle sets searched for one rotation: its angles, and near ±90° about Y also those
+// with no turn about Z (the second, whose Z angle the search then keeps at 0).
+int AngleChoices(const Linear3& r, std::array<std::array<double, 3>, 2>& choices) {
+    choices[0] = DegreesOf(AnglesOf(r));
+    if (!NearLock(r)) return 1;
+    choices[1] = DegreesOf(LockedAnglesOf(r));
+    return 2;
+}
+
+// The nine elements of a linear part, row by row.
+using Element = std::array<double, 9>;
+// slope[k][m]: how element m moves per unit of number k.
+using Slope = std::array<Element, 9>;
+
+// How each element moves with each number: a scale factor moves its row (ScaleRotate) or
+// column (RotateScale) of the rotation, or the product of R1's column and R2's row; an
+// angle moves the rotation by its slope, scaled as the rotation is.
+Slope SlopeOf(Order order, const std::array<double, 9>& v) {
+    Slope slope{};
+    const auto put = [&](int k, const Linear3& d) {
+        for (int m = 0; m < 9; ++m) slope[k][m] = d[m / 3][m % 3];
+    };
+    const auto rotation = [&](int at, const Linear3& before, const Linear3& after) {
+        const Slopes s = SlopesOf(v[at], v[at + 1], v[at + 2]);
+        for (int k = 0; k < 3; ++k) put(at + k, Product(Product(before, s.d[k]), after));
+        return s.r;
+    };
+    const Linear3 identity = Diagonal(1, 1, 1);
+    if (order == Order::ScaleRotate) {
+        const Linear3 r = rotation(3, Diagonal(v[0], v[1], v[2]), identity);
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j) slope[k][3 * k + j] = r[k][j];
+    } else if (order == Order::RotateScale) {
+        const Linear3 r = rotation(0, identity, Diagonal(v[3], v[4], v[5]));
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) slope[3 + k][3 * i + k] = r[i][k];
+    } else {
+        const Linear3 d = Diagonal(v[3], v[4], v[5]);
+        const Slopes second = SlopesOf(v[6], v[7], v[8]);
+        const Linear3 first = rotation(0, identity, Product(d, second.r));
+        rotation(6, Product(first, d), identity);
+        for (int k = 0; k < 3; ++k)
+            for (int m = 0; m < 9; ++m) slope[3 + k][m] = first[m / 3][k] * second.r[k][m % 3];
+    }
+    return slope;
+}
+
+// The ridge on the normal matrix's diagonal, relative: a direction two numbers share
+// exactly (X and Z at ±90° about Y) stays solvable, with a spread beyond any cap.
+constexpr double kRidge = 1e-13;
+
+// Least squares over the nine elements, each weighted by one over its bound: the
+// covariance C = (AᵀA)⁻¹ of the numbers, A the weighted slopes, kept scaled by a power of
+// two that brings A near 1 (C is then too small by its square, `scale` below).
+struct LeastSquares {
+    int n = 0;
+    double a[9][9];    // a[m][k]
+    double weight[9];  // each element's bound, over `scale`
+    double covariance[9][9];
+    double scale = 1;
+
+    // Over the numbers free[0 … count), which the positions of `a`, `covariance` and a
+    // step then follow.
+    bool Set(const Slope& slope, const Linear3& bound, const int* free, int count) {
+        n = count;
+        double largest = 0;
+        for (int m = 0; m < 9; ++m) {
+            weight[m] = bound[m / 3][m % 3];
+            for (int k = 0; k < n; ++k) {
+                a[m][k] = slope[free[k]][m] / weight[m];
+                largest = Larger(largest, std::fabs(a[m][k]));
+            }
+        }
+        if (!(largest > 0) || !std::isfinite(largest)) return false;
+        scale = std::ldexp(1.0, -std::ilogb(largest));
+        if (!(scale > 0) || !std::isfinite(scale)) return false;
+        for (int m = 0; m < 9; ++m) {
+            weight[m] /= scale;  // the bound over the scale: e / weight is the weighted error
+            for (int k = 0; k < n; ++k) a[m][k] *= scale;
+        }
+        // Cholesky of AᵀA, L · Lᵀ, then C = L⁻ᵀ · L⁻¹ from the inverse of L.
+        double l[9][9], inverse[9];  // inverse: 1 / L's diagonal
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double sum = 0;
+                for (int m = 0; m < 9; ++m) sum += a[m][i] * a[m][j];
+                if (i == j) sum += kRidge * sum;
+                for (int k = 0; k < j; ++k) sum -= l[i][k] * l[j][k];
+                if (i == j) {
+                    if (!(sum > 0)) return false;
+                    l[i][i] = std::sqrt(sum);
+                    inverse[i] = 1 / l[i][i];
+                } else {
+                    l[i][j] = sum * inverse[j];
+                }
+            }
+        double li[9][9] = {};  // L⁻¹, lower
+        for (int i = 0; i < n; ++i) {
+            li[i][i] = inverse[i];
+            for (int j = 0; j < i; ++j) {
+                double sum = 0;
+                for (int k = j; k < i; ++k) sum -= l[i][k] * li[k][j];
+                li[i][j] = sum * inverse[i];
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double sum = 0;
+                for (int k = i; k < n; ++k) sum += li[k][i] * li[k][j];
+                if (!std::isfinite(sum)) return false;
+                covariance[i][j] = covariance[j][i] = sum;
+            }
+        return true;
+    }
+
+    // The step of the free numbers that best takes up the elements' error e.
+    void Fit(const Element& e, double* step) const {
+        double g[9];
+        for (int k = 0; k < n; ++k) {
+            g[k] = 0;
+            for (int m = 0; m < 9; ++m) g[k] += a[m][k] * (e[m] / weight[m]);
+        }
+        for (int i = 0; i < n; ++i) {
+            step[i] = 0;
+            for (int k = 0; k < n; ++k) step[i] -= covariance[i][k] * g[k];
+        }
+    }
+};
+
+// Whether no other equivalent writing can be lighter. Each of the others writes some angle x
+// as x ± 180 or 180 − x, of magnitude 180 − |x|: where that has more digits than x for every
+// angle, the others could only come out lighter as one float, the other solution (a + 180,
+// 180 − b, c + 180) where a = c = −b, or the scale with some signs changed where its
+// factors are equal in size (not without a turn: each other writing then adds one of at
+// least four digits, more than equal factors save).
+bool PlainlyLightest(Order order, const std::array<Decimal, 9>& numbers) {
+    bool turns = false, equal = false;
+    for (const Statement& s : StatementsOf(order)) {
+        const Decimal* v = &numbers[s.at];
+        if (s.scale) {
+            const double x = std::fabs(v[0].value), y = std::fabs(v[1].value), z = std::fabs(v[2].value);
+            equal = x == y || y == z || x == z;
+            continue;
+        }
+        if (v[0].digits == 0 && v[1].digits == 0 && v[2].digits == 0) continue;
+        turns = true;
+        if (v[0] == v[2] && v[1] == Negated(v[0])) return false;
+        for (int k = 0; k < 3; ++k) {
+            Decimal rest;
+            if (!PlusWhole(v[k].digits < 0 ? v[k] : Negated(v[k]), 180, rest, false)) return false;  // 180 − |x|
+            if (!(SignificantDigits(rest) > SignificantDigits(v[k]))) return false;
+        }
+    }
+    return !turns || !equal;
+}
+
+// At exactly ±90° about Y a rotation depends on a − c (at +90°) or a + c (at −90°) alone:
+// the split of that turn between a and c with the fewest digits, then the shortest. The
+// turn in whole parts: c of one digit at some power of ten, or 0. False when no split is
+// lighter than the one there is.
+bool Resplit(Order order, std::array<Decimal, 9>& numbers) {
+    bool changed = false;
+    for (const Statement& s : StatementsOf(order)) {
+        if (s.scale || std::fabs(numbers[s.at + 1].value) != 90) continue;
+        Decimal& a = numbers[s.at];
+        Decimal& c = numbers[s.at + 2];
+        const bool up = numbers[s.at + 1].value > 0;
+        Decimal turn;  // a − c up, a + c down
+        if (!Sum(a, up ? Negated(c) : c, turn)) continue;
+        const auto weigh = [](const Decimal& x, const Decimal& y) {
+            Weight w = NumberWeight(x), v = NumberWeight(y);
+            return Weight{w.digits + v.digits, w.length + v.length};
+        };
+        Weight best = weigh(a, c);
+        const auto consider = [&](std::int64_t d, int e) {
+            Decimal other, first, normal;
+            if (!DecimalOf(d, e, other) || !Sum(turn, up ? other : Negated(other), first) || !InHalfTurn(first, normal))
+                return;
+            const Weight w = weigh(normal, other);
+            if (Lighter(w, best)) best = w, a = normal, c = other, changed = true;
+        };
+        consider(0, 0);  // no turn about Z first
+        for (int e = -2; e <= 2; ++e)
+            for (int d = -9; d <= 9; ++d)
+                if (d != 0) consider(d, e);
+    }
+    return changed;
+}
+
+}  // namespace
+
+struct LinearFit::Candidate {
+    Order order;
+    std::array<double, 9> exact;
+    unsigned pinned = 0;  // numbers held as they are, by bit: a locked rotation's Z angle of 0
+};
+
+void AppendWords(std::string& out, const Writing& w) {
+    for (const Statement& s : StatementsOf(w.order)) AppendStatement(out, s.word, ThreeAt(w.number, s.at), s.scale);
+}
+
+std::string WordsOf(const Writing& w) {
+    std::string out;
+    AppendWords(out, w);
+    return out;
+}
+
+Weight WeightOf(const Writing& w) {
+    Weight total;
+    for (const Statement& s : StatementsOf(w.order))
+        total = Plus(total, StatementWeight(ThreeAt(w.number, s.at), s.scale));
+    if (total.length > 0) --total.length;  // no space after the last
+    return total;
+}
+
+LinearFit::LinearFit(const Linear3& linear, const Linear3& bound) : linear_(linear), bound_(bound) {
+    // An angle moves on a curve: beyond this reach the curvature alone would cost kCurve of
+    // the tightest bound, relative to the matrix's size.
+    double size = 0, least = kInfinity;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            size = Larger(size, std::fabs(linear[i][j]));
+            if (bound[i][j] > 0) least = Smaller(least, bound[i][j]);
+        }
+    angleReach_ = size > 0 && least < kInfinity ? Smaller(45.0, 180 / kPi * std::sqrt(kCurve * least / size)) : 0;
+    for (const auto& row : bound)
+        for (const double b : row) exactOnly_ = exactOnly_ || !(b > 0);
+}
+
+// The reading, step by step as the engine composes it: a scale multiplies each column by
+// its factor, and a plane rotation by c = cos, s = sin gives column p x·c − y·s and column
+// q x·s + y·c from columns x = p, y = q. Those are the engine's sums with the products by 0
+// and 1 left out, which change nothing but the sign of a zero.
+Linear3 LinearFit::Read(Order order, const std::array<double, 9>& values) {
+    Linear3 l = Diagonal(1, 1, 1);
+    for (const Statement& st : StatementsOf(order)) {
+        const double* v = &values[st.at];
+        if (st.scale) {
+            if (v[0] == 1 && v[1] == 1 && v[2] == 1) continue;
+            for (auto& row : l)
+                for (int j = 0; j < 3; ++j) row[j] *= v[j];
+        } else {
+            if (v[0] == 0 && v[1] == 0 && v[2] == 0) continue;
+            TurnPlane(l, Radians(v[0]), 1, 2);
+            TurnPlane(l, Radians(v[1]), 2, 0);
+            TurnPlane(l, Radians(v[2]), 0, 1);
+        }
+    }
+    return l;
+}
+
+bool LinearFit::Within(const Linear3& read) const {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!(std::fabs(read[i][j] - linear_[i][j]) <= bound_[i][j])) return false;
+    return true;
+}
+
+LinearFit::Element LinearFit::ErrorOf(const Linear3& read) const {
+    Element e;
+    for (int m = 0; m < 9; ++m) e[m] = read[m / 3][m % 3] - linear_[m / 3][m % 3];
+    return e;
+}
+
+// The share of its bound an element misses by: 0 for no miss, ∞ for any miss of a bound of
+// 0. (Bounds can be below 1 / DBL_MAX, so divided by, not multiplied by their inverse.)
+double Share(double miss, double bound) {
+    miss = std::fabs(miss);
+    return miss == 0 ? 0 : bound > 0 ? miss / bound : kInfinity;
+}
+
+double LinearFit::Worst(const Element& e) const {
+    double worst = 0;
+    for (int m = 0; m < 9; ++m) worst = Larger(worst, Share(e[m], bound_[m / 3][m % 3]));
+    return worst;
+}
+
+bool LinearFit::Repair(const Slope& slope, const std::array<double, 9>& base, int n, std::array<Decimal, 9>& numbers,
+                       Element& e) const {
+    for (int step = 0; step < 9 * 17; ++step) {
+        int worst = 0;
+        double part = 0;
+        for (int m = 0; m < 9; ++m) {
+            const double p = Share(e[m], bound_[m / 3][m % 3]);
+            if (p > part) part = p, worst = m;
+        }
+        if (part <= 1 - kMargin) return true;
+        int blamed = -1;
+        double push = 0;
+        for (int k = 0; k < n; ++k) {
+            const double p = (numbers[k].value - base[k]) * slope[k][worst] * (e[worst] > 0 ? 1 : -1);
+            if (p > push) push = p, blamed = k;
+        }
+        if (blamed < 0) return false;
+        const double x = base[blamed];
+        const Decimal before = numbers[blamed];
+        Decimal after = ExactDecimal(x);
+        for (int digits = SignificantDigits(before) + 1; digits < 17; ++digits) {
+            const Decimal d = Rounded(x, digits);
+            if (std::fabs(d.value - x) < std::fabs(before.value - x)) {
+                after = d;
+                break;
+            }
+        }
+        numbers[blamed] = after;
+        for (int m = 0; m < 9; ++m) e[m] += (after.value - before.value) * slope[blamed][m];
+    }
+    return false;
+}
+
+bool LinearFit::Snap(const Candidate& c, std::array<Decimal, 9>& numbers) {
+    if (!SnapNumbers(c, numbers)) return false;
+    std::array<double, 9> values{};
+    for (int k = 0; k < CountOf(c.order); ++k) values[k] = numbers[k].value;
+    return Within(Read(c.order, values));
+}
+
+bool LinearFit::SnapNumbers(const Candidate& c, std::array<Decimal, 9>& numbers) const {
+    // What each number alone may move, from the sizes only: a scale factor moves the
+    // elements of its row (ScaleRotate), column (RotateScale) or of the whole part by at
+    // most as much as itself; an angle moves an element by at most its row's, column's or
+    // the part's largest scale factor times π/180 a degree.
+    const int n = CountOf(c.order);
+    const auto& v = c.exact;
+    double least = kInfinity, size = 0;
+    std::array<double, 3> alongScale{kInfinity, kInfinity, kInfinity};
+    double perDegree = kInfinity;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double b = bound_[i][j];
+            least = Smaller(least, b);
+            if (c.order == Order::ScaleRotate) {
+                alongScale[i] = Smaller(alongScale[i], b);
+                perDegree = Smaller(perDegree, b / std::fabs(v[i]));
+            } else if (c.order == Order::RotateScale) {
+                alongScale[j] = Smaller(alongScale[j], b);
+                perDegree = Smaller(perDegree, b / std::fabs(v[3 + j]));
+            }
+        }
+    if (c.order == Order::RotateScaleRotate) {
+        for (int k = 0; k < 3; ++k) size = Larger(size, std::fabs(v[3 + k]));
+        alongScale = {least, least, least};
+        perDegree = least / size;
+    }
+    const double angleReach = Smaller(angleReach_, perDegree * (180 / kPi));
+    bool round = true;
+    for (int k = 0; k < n; ++k) {
+        const bool scale = IsScale(c.order, k);
+        // A bound of 0 still lets a round number be tried: only the reader's own bits pass.
+        const double reach = Larger(scale ? alongScale[k % 3] : angleReach, scale ? 1e-13 * std::fabs(v[k]) : 1e-11);
+        numbers[k] = FewestDigitsWithin(v[k], v[k] - reach, v[k] + reach, !scale);
+        // Longer numbers may be rounder together than alone (two angles that nearly turn
+        // about one axis), and a round number far out in its reach may be one of several
+        // (a text printed with few digits): those are left to the search.
+        round = round && SignificantDigits(numbers[k]) <= kSnapDigits &&
+                std::fabs(numbers[k].value - v[k]) <= kSnapNear * reach;
+        if (!round && !exactOnly_) return false;  // the numbers are wanted only to try their other writings
+    }
+    return round;
+}
+
+bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
+    if (Snap(c, numbers)) return true;
+    const int n = CountOf(c.order);
+    std::array<double, 9> base = c.exact;
+    Element error = ErrorOf(Read(c.order, base));
+    const double worst = Worst(error);
+    if (!(worst <= kReach)) return false;
+    const auto exactly = [&] {
+        for (int k = 0; k < n; ++k) {
+            numbers[k] = ExactDecimal(base[k]);
+            if (IsScale(c.order, k) && numbers[k].digits == 0) return false;
+        }
+        return true;
+    };
+    bool room = true;
+    for (int m = 0; m < 9; ++m) room = room && bound_[m / 3][m % 3] > 0;
+    if (!room) return worst <= 1 && exactly();  // nothing to round in
+
+    // The fit is taken in numbers of one size: a scale factor relative to itself (a
+    // matrix of 1e300 has factors of 1e300 and angles of some degrees). `cov` holds the
+    // covariance of the free numbers in those units.
+    std::array<double, 9> unit;
+    for (int k = 0; k < n; ++k) unit[k] = IsScale(c.order, k) ? std::fabs(base[k]) : 1;
+    struct Free {
+        int count = 0;
+        int index[9];
+    };
+    Free all;
+    for (int k = 0; k < n; ++k)
+        if (!(c.pinned >> k & 1)) all.index[all.count++] = k;
+    Slope slope;
+    double cov[9][9];
+    // The least-squares fit of the free numbers at p, taking up the error e (when `step`):
+    // true when the slopes and covariance there are set.
+    const auto fit = [&](const Free& free, std::array<double, 9>& p, const Element& e, bool step) {
+        slope = SlopeOf(c.order, p);
+        if (free.count == 0) return true;
+        Slope scaled = slope;
+        for (int k = 0; k < n; ++k)
+            for (int m = 0; m < 9; ++m) scaled[k][m] *= unit[k];
+        LeastSquares ls;
+        if (!ls.Set(scaled, bound_, free.index, free.count)) return false;
+        if (step) {
+            double move[9];
+            ls.Fit(e, move);
+            for (int f = 0; f < free.count; ++f) p[free.index[f]] += move[f] * unit[free.index[f]];
+        }
+        const double square = ls.scale * ls.scale;
+        for (int f = 0; f < free.count; ++f)
+            for (int g = 0; g < free.count; ++g) cov[free.index[f]][free.index[g]] = ls.covariance[f][g] * square;
+        return true;
+    };
+    // Exact numbers that miss by more than rounding would are first brought to the
+    // weighted least-squares fit (a Gauss–Newton step), which must read back.
+    if (!fit(all, base, error, worst > 1e-2)) return worst <= 1 && exactly();
+    if (worst > 1e-2) {
+        error = ErrorOf(Read(c.order, base));
+        if (!(Worst(error) <= 1)) return false;
+        fit(all, base, error, false);
+    }
+    const Slope baseSlope = slope;
+    double baseCov[9][9];
+    std::copy(&cov[0][0], &cov[0][0] + 81, &baseCov[0][0]);
+
+    std::array<double, 9> values{};
+    Element e;
+    const auto reads = [&] {
+        for (int k = 0; k < n; ++k)
+            if (IsScale(c.order, k) && numbers[k].digits == 0) return false;  // a scale by 0 does not read
+        for (int k = 0; k < n; ++k) values[k] = numbers[k].value;
+        const Linear3 read = Read(c.order, values);
+        if (Within(read)) return true;
+        e = ErrorOf(read);
+        return false;
+    };
+    // The free numbers one at a time, the best known first (the narrowest spread for its
+    // size), each to the fewest digits within κ standard deviations of the fit; those
+    // still free then follow it as the fit has them (C's column over its diagonal), and
+    // their covariance is the one with it fixed. So a number the others leave loose (two
+    // angles that nearly turn about one axis, a turn nearly free between two rotations)
+    // comes last, where the round others have placed it. One that moves beyond what the
+    // slopes foresee has those still free fitted again where they then are.
+    for (const double kappa : {3.0, 1.0}) {
+        std::array<double, 9> p = base;
+        e = error;
+        slope = baseSlope;
+        std::copy(&baseCov[0][0], &baseCov[0][0] + 81, &cov[0][0]);
+        for (int k = 0; k < n; ++k)
+            if (c.pinned >> k & 1) numbers[k] = ExactDecimal(base[k]);
+        Free free = all;
+        bool ok = true;
+        // Those that look round within their spread first, then the rest: a number that
+        // needs all its digits anyway takes what room the round ones leave.
+        bool round[9] = {};
+        for (int f = 0; f < free.count; ++f) {
+            const int k = free.index[f];
+            const double spread = std::sqrt(Larger(cov[k][k], 0.0)) * unit[k];
+            round[k] = DigitsWithin(p[k], p[k] - kappa * spread, p[k] + kappa * spread, kSnapDigits) <= kSnapDigits;
+        }
+        while (free.count > 0 && ok) {
+            int at = 0;
+            double narrowest = kInfinity;
+            for (int f = 0; f < free.count; ++f) {
+                const int k = free.index[f];
+                const double spread = std::sqrt(Larger(cov[k][k], 0.0)) * unit[k];
+                const double width = spread / (IsScale(c.order, k) ? unit[k] : Larger(std::fabs(p[k]), 1.0)) +
+                                     (round[k] ? 0 : kInfinity / 2);
+                if (width < narrowest || f == 0) narrowest = width, at = f;
+            }
+            const int k = free.index[at];
+            free.index[at] = free.index[--free.count];
+            const double var = cov[k][k];
+            const bool scale = IsScale(c.order, k);
+            const double spread = std::sqrt(Larger(var, 0.0)) * unit[k];
+            const double reach = Smaller(kappa * spread, scale ? 0.5 * std::fabs(p[k]) : 180);
+            // Within κ standard deviations, as far as the elements stay within their bounds
+            // while those still free follow: the spread counts the nine elements together,
+            // each bound holds on its own, which leaves up to three times as much room.
+            double low = -reach, high = reach;
+            if (var > 0) {
+                const double perVar = 1 / var;
+                for (int m = 0; m < 9; ++m) {
+                    double along = slope[k][m];
+                    for (int f = 0; f < free.count; ++f) {
+                        const int r = free.index[f];
+                        along += slope[r][m] * cov[r][k] * perVar / unit[k] * unit[r];
+                    }
+                    const double bound = bound_[m / 3][m % 3];
+                    if (along == 0) continue;
+                    const double a = (-bound - e[m]) / along, b = (bound - e[m]) / along;
+                    low = Larger(low, Smaller(a, b) * kRoomShare);
+                    high = Smaller(high, Larger(a, b) * kRoomShare);
+                }
+                if (!(low <= 0 && high >= 0)) low = -spread, high = spread;  // no room left: near the fit
+            }
+            numbers[k] = FewestDigitsWithin(p[k], p[k] + low, p[k] + high, !scale);
+            const double moved = numbers[k].value - p[k];
+            p[k] = numbers[k].value;
+            if (!scale && std::fabs(moved) > angleReach_) {
+                // Gauss–Newton until the reading comes within the bounds or stops nearing them.
+                double last = kInfinity;
+                for (int step = 0; step < kRefits && ok; ++step) {
+                    e = ErrorOf(Read(c.order, p));
+                    const double miss = Worst(e);
+                    if (miss <= 0.5 || miss >= 0.5 * last) break;
+                    last = miss;
+                    ok = fit(free, p, e, true);
+                }
+                if (ok) e = ErrorOf(Read(c.order, p));
+                if (ok) ok = fit(free, p, e, false);
+                continue;
+            }
+            for (int m = 0; m < 9; ++m) e[m] += moved * slope[k][m];
+            if (!(var > 0)) continue;
+            const double perVar = 1 / var;
+            for (int f = 0; f < free.count; ++f) {
+                const int r = free.index[f];
+                const double follow = cov[r][k] * perVar * (moved / unit[k]) * unit[r];
+                p[r] += follow;
+                for (int m = 0; m < 9; ++m) e[m] += follow * slope[r][m];
+            }
+            for (int f = 0; f < free.count; ++f) {
+                const int r = free.index[f];
+                const double share = cov[r][k] * perVar;
+                for (int g = 0; g < free.count; ++g) cov[r][free.index[g]] -= share * cov[k][free.index[g]];
+            }
+        }
+        if (!ok) continue;
+        // Short of the bound: a digit more where it misses most, before a narrower pass.
+        if (!(Worst(e) <= 1 - kMargin) && !Repair(slope, p, n, numbers, e)) continue;
+        if (reads()) return true;
+        if (Repair(slope, p, n, numbers, e) && reads()) return true;
+    }
+    // Else the fit's own digits.
+    return exactly();
+}
+
+std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified) {
+    std::optional<Writing> w = Variant(order, numbers, verified);
+    std::array<Decimal, 9> split = numbers;
+    if (!Resplit(order, split)) return w;
+    const std::optional<Writing> other = Variant(order, split, false);
+    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return other;
+    return w;
+}
+
+std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified) {
+    if (verified && PlainlyLightest(order, numbers)) return Writing{order, numbers};
+    // Each rotation composed with a half turn F (or none) and in either angle solution;
+    // the scale factors take F's signs. The rotation before the scale turns by R · F, the
+    // one after it by F · R.
+    struct Turn {
+        bool ok = false;
+        int axis = -1;  // of the half turn, -1 for none
+        int form[3];
+        Weight weight;
+    };
+    constexpr int kTurns = 8;
+    const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns]) {
+        AngleForms forms[3];
+        for (int k = 0; k < 3; ++k) forms[k] = FormsOf(numbers[at + k]);
+        const TurnForms* table = left ? kLeftTurns : kRightTurns;
+        for (int t = 0; t < kTurns; ++t) {
+            Turn& turn = turns[t];
+            const TurnForms& f = table[t / 2];
+            turn.axis = t / 2 - 1;
+            turn.form[0] = f.a, turn.form[1] = f.b, turn.form[2] = f.c;
+            if (t % 2 == 1) turn.form[0] = kOtherAC[f.a], turn.form[1] = kOtherB[f.b], turn.form[2] = kOtherAC[f.c];
+            turn.ok = true;
+            for (int k = 0; k < 3; ++k) turn.ok = turn.ok && forms[k].ok[turn.form[k]];
+            if (!turn.ok) continue;
+            const Three angles = {forms[0].form[turn.form[0]], forms[1].form[turn.form[1]],
+                                  forms[2].form[turn.form[2]]};
+            const Weight w[3] = {forms[0].weight[turn.form[0]], forms[1].weight[turn.form[1]],
+                                 forms[2].weight[turn.form[2]]};
+            turn.weight = StatementWeight(angles, w, false);
+        }
+        return std::array<AngleForms, 3>{forms[0], forms[1], forms[2]};
+    };
+    const bool two = order == Order::RotateScaleRotate;
+    const int scaleAt = order == Order::ScaleRotate ? 0 : 3;
+    const int firstAt = order == Order::ScaleRotate ? 3 : 0;
+    Turn first[kTurns], second[kTurns];
+    const std::array<AngleForms, 3> firstForms = turnsOf(firstAt, order == Order::ScaleRotate, first);
+    std::array<AngleForms, 3> secondForms{};
+    if (two) secondForms = turnsOf(6, true, second);
+    const int secondCount = two ? kTurns : 1;
+    if (!two) second[0].ok = true;
+
+    // The scale factors with the signs of both half turns, by the mask of those negated:
+    // a half turn about one axis negates the other two.
+    const Three scale = ThreeAt(numbers, scaleAt);
+    const auto maskOf = [](int axis) { return axis < 0 ? 0 : 7 ^ (1 << axis); };
+    const Weight plain[3] = {NumberWeight(scale[0]), NumberWeight(scale[1]), NumberWeight(scale[2])};
+    const auto flipped = [&](int mask) {
+        Three s = scale;
+        for (int k = 0; k < 3; ++k)
+            if (mask >> k & 1) s[k] = Negated(s[k]);
+        return s;
+    };
+    // A negated factor has the same digits and one sign more or less.
+    const auto flippedWeight = [&](const Three& s, int mask) {
+        Weight w[3] = {plain[0], plain[1], plain[2]};
+        for (int k = 0; k < 3; ++k)
+            if (mask >> k & 1) w[k].length += s[k].digits < 0 ? 1 : -1;
+        return StatementWeight(s, w, true);
+    };
+    Three scales[8];
+    Weight scaleWeight[8];
+    int scaleRank[8];
+    bool weighed[8] = {};
+    const auto weigh = [&](int mask) {
+        if (weighed[mask]) return;
+        scales[mask] = flipped(mask);
+        scaleWeight[mask] = flippedWeight(scales[mask], mask);
+        scaleRank[mask] = SignRank(scales[mask]);
+        weighed[mask] = true;
+    };
+
+    struct Choice {
+        Weight weight;
+        int rank;
+        int index;
+        bool tried;
+    };
+    std::array<Choice, kTurns * kTurns> choices;
+    int count = 0;
+    for (int f = 0; f < kTurns; ++f)
+        for (int g = 0; g < secondCount; ++g) {
+            if (!first[f].ok || !second[g].ok) continue;
+            const int mask = maskOf(first[f].axis) ^ maskOf(second[g].axis);
+            weigh(mask);
+            const Weight w = Plus(Plus(first[f].weight, second[g].weight), scaleWeight[mask]);
+            choices[count++] = {w, scaleRank[mask], f * kTurns + g, false};
+        }
+    const auto before = [](const Choice& a, const Choice& b) {
+        if (a.weight.digits != b.weight.digits) return a.weight.digits < b.weight.digits;
+        if (a.weight.length != b.weight.length) return a.weight.length < b.weight.length;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.index < b.index;
+    };
+    for (int attempt = 0; attempt < count; ++attempt) {
+        Choice* best = nullptr;
+        for (int k = 0; k < count; ++k)
+            if (!choices[k].tried && (best == nullptr || before(choices[k], *best))) best = &choices[k];
+        best->tried = true;
+        const Turn& f = first[best->index / kTurns];
+        const Turn& g = second[best->index % kTurns];
+        Writing w{order, numbers};
+        const Three& s = scales[maskOf(f.axis) ^ maskOf(g.axis)];
+        for (int k = 0; k < 3; ++k) {
+            w.number[scaleAt + k] = s[k];
+            w.number[firstAt + k] = WithValue(firstForms[k].form[f.form[k]]);
+            if (two) w.number[6 + k] = WithValue(secondForms[k].form[g.form[k]]);
+        }
+        if (verified && w.number == numbers) return w;  // as searched, which reads back
+        std::array<double, 9> values{};
+        for (int k = 0; k < 9; ++k) values[k] = w.number[k].value;
+        if (Within(Read(order, values))) return w;
+    }
+    // The numbers as searched, which read back (an angle of -180 among them).
+    if (verified) return Writing{order, numbers};
+    return std::nullopt;
+}
+
+bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsigned pinned, std::optional<Writing>& best,
+                         Weight& weight) {
+    std::array<Decimal, 9> numbers;
+    const Candidate c{order, exact, pinned};
+    std::optional<Writing> w;
+    if (Search(c, numbers)) {
+        w = BestVariant(order, numbers, true);
+    } else if (exactOnly_) {
+        // With no room at all, only a writing with the reader's own bits reads back: the
+        // round numbers in another of their equivalent writings may be the one that made
+        // the matrix.
+        SnapNumbers(c, numbers);
+        w = BestVariant(order, numbers, false);
+    }
+    if (!w) return false;
+    // A scale by 0 does not read, however near the bound lets it come: a factor of 0 where
+    // rows or columns far from orthogonal passed as such within a bound larger than them.
+    for (int k = 0; k < CountOf(order); ++k)
+        if (IsScale(order, k) && w->number[k].digits == 0) return false;
+    const Weight mine = WeightOf(*w);
+    if (!best || Lighter(mine, weight)) best = w, weight = mine;
+    return true;
+}
+
+std::optional<Writing> LinearFit::Best(Order order, int rounder) {
+    std::optional<Writing> best;
+    Weight weight;
+    const Linear3& l = linear_;
+    if (order != Order::RotateScaleRotate) {
+        // Rows (ScaleRotate) or columns (RotateScale) of L, each a scale factor times a
+        // row or column of the rotation; they must be orthogonal within the bound.
+        const bool rows = order == Order::ScaleRotate;
+        const Linear3 m = rows ? l : Transposed(l);
+        const Linear3 b = rows ? bound_ : Transposed(bound_);
+        double length[3], slack[3];
+        Linear3 r;
+        for (int i = 0; i < 3; ++i) {
+            length[i] = Norm(m[i]);
+            if (!(length[i] > 0) || !std::isfinite(length[i])) return best;
+            slack[i] = Larger(b[i][0], Larger(b[i][1], b[i][2])) / length[i];
+            for (int j = 0; j < 3; ++j) r[i][j] = m[i][j] / length[i];
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j) {
+                const double cosine = r[i][0] * r[j][0] + r[i][1] * r[j][1] + r[i][2] * r[j][2];
+                if (!(std::fabs(cosine) <= 4 * (slack[i] + slack[j]) + 1e-14)) return best;
+            }
+        // A mirror is a negative first factor.
+        if (Determinant(r) < 0) r[0] = {-r[0][0], -r[0][1], -r[0][2]};
+        if (!NearestRotation(r)) return best;
+        std::array<double, 3> s;
+        for (int i = 0; i < 3; ++i) s[i] = m[i][0] * r[i][0] + m[i][1] * r[i][1] + m[i][2] * r[i][2];
+        if (!rows) r = Transposed(r);
+        std::array<std::array<double, 3>, 2> angles;
+        const int choices = AngleChoices(r, angles);
+        const int scaleAt = rows ? 0 : 3, angleAt = rows ? 3 : 0;
+        for (int k = 0; k < choices; ++k) {
+            std::array<double, 9> exact{};
+            for (int i = 0; i < 3; ++i) exact[scaleAt + i] = s[i], exact[angleAt + i] = angles[k][i];
+            Consider(order, exact, k == 1 ? 1u << (angleAt + 2) : 0u, best, weight);
+        }
+        return best;
+    }
+
+    SingularValues svd;
+    if (!DecomposeSingularValues(l, svd)) return best;
+    for (const double s : svd.s)
+        if (!(s != 0)) return best;
+    // Each order of the singular values: R1 · P, Pᵀ · D · P, Pᵀ · R2 with P a permutation
+    // whose first column carries its sign, so that both stay rotations.
+    static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    static constexpr double kParity[6] = {1, -1, -1, 1, 1, -1};
+    double least = kInfinity;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (bound_[i][j] > 0) least = Smaller(least, bound_[i][j]);
+    // One order of the factors with its rotations, and how round its angles look.
+    struct Choice {
+        Linear3 first, second;
+        std::array<double, 3> d;
+        int estimate;  // the angles' digits, each up to kRoundDigits + 1
+    };
+    std::array<Choice, 6 * 3> choices;
+    int count = 0;
+    // Rounding the elements by `least` turns the singular vectors by up to about least
+    // over the gap between their values.
+    double gap = std::fabs(svd.s[2]);
+    for (int i = 0; i < 2; ++i) gap = Smaller(gap, std::fabs(svd.s[i]) - std::fabs(svd.s[i + 1]));
+    // (With a bound of 0, as far as the singular vectors' own rounding.)
+    const double reach =
+        Larger(Smaller(angleReach_, 2 * (180 / kPi) * least / Larger(gap, least)), exactOnly_ ? 1e-9 : 0.0);
+    // An angle's digits as it is or half a turn on, which the equivalent writings take each
+    // angle to in any combination.
+    const auto roundness = [&](double a, double within) {
+        const double b = a > 0 ? a - 180 : a + 180;
+        return std::min(DigitsWithin(a, a - within, a + within, kRoundDigits),
+                        DigitsWithin(b, b - within, b + within, kRoundDigits));
+    };
+    // Near ±90° about Y the angles about X and Z are each known only to the reach over the
+    // cosine of the angle about Y.
+    const auto look = [&](const Linear3& r) {
+        const std::array<double, 3> a = RoughDegrees(r);
+        const double loose = reach / Larger(std::hypot(r[0][0], r[0][1]), 1e-3);
+        return roundness(a[0], loose) + roundness(a[1], reach) + roundness(a[2], loose);
+    };
+    const auto add = [&](const Linear3& first, const std::array<double, 3>& d, const Linear3& second) {
+        Choice& c = choices[count++];
+        c.first = first, c.second = second, c.d = d, c.estimate = look(first) + look(second);
+    };
+    bool scanned[3] = {};
+    for (int p = 0; p < 6; ++p) {
+        Linear3 first, second;
+        std::array<double, 3> d;
+        for (int k = 0; k < 3; ++k) {
+            const int from = kOrders[p][k];
+            const double sign = k == 0 ? kParity[p] : 1;
+            d[k] = svd.s[from];
+            for (int i = 0; i < 3; ++i) first[i][k] = sign * svd.u[i][from], second[k][i] = sign * svd.v[from][i];
+        }
+        add(first, d, second);
+        // Two equal factors leave a turn about the third axis free between the rotations.
+        // It is one angle of one rotation, R1's about Z or R2's about X: that angle with
+        // no turn, and, whole degree by whole degree, with the one that makes the other
+        // rotation look roundest. Equal in magnitude only, a half turn first makes them
+        // equal.
+        for (const int axis : {2, 0}) {
+            const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+            // Loose by more than a few hundredths of a degree, even two factors only nearly
+            // equal leave the turn to be found this way.
+            if (!(std::fabs(std::fabs(d[i]) - std::fabs(d[j])) <= kLoose * least)) continue;
+            Linear3 f = first;
+            std::array<double, 3> e = d;
+            if ((d[i] < 0) != (d[j] < 0)) {
+                const int keep = d[i] < 0 ? j : i;  // F about `keep` negates the other two
+                for (int k = 0; k < 3; ++k)
+                    if (k != keep) {
+                        e[k] = -e[k];
+                        for (int r = 0; r < 3; ++r) f[r][k] = -f[r][k];
+                    }
+            }
+            const auto turned = [&](double degrees) {
+                // R1 · T and Tᵀ · R2 for T the turn about the free axis.
+                TurnAngles t;
+                (axis == 2 ? t.z : t.x) = Radians(degrees);
+                const Linear3 turn = RotationOf(t);
+                return std::pair{Product(f, turn), Product(Transposed(turn), second)};
+            };
+            const double own = axis == 2 ? Degrees(AnglesOf(f).z) : Degrees(AnglesOf(second).x);
+            // With the turn t, R1's Z angle is own + t (R2's X angle own − t).
+            const auto [f0, s0] = turned(axis == 2 ? -own : own);
+            add(f0, e, s0);
+            // The pair swapped is the same turn a quarter further: one scan for each axis.
+            if (scanned[axis]) break;
+            scanned[axis] = true;
+            // The other rotation's angle about Y from its element (0, 2) alone, the turn's
+            // cosine and sine stepped a degree at a time; the whole rotation only where that
+            // angle looks round. Tᵀ · R2 takes row 0 of R2 to cos t · row 0 − sin t · row 1;
+            // R1 · T takes column 2 of R1 to sin t · column 1 + cos t · column 2.
+            const double start = axis == 2 ? -179 - own : own + 179;
+            const double sign = axis == 2 ? 1 : -1;
+            const double c1 = std::cos(Radians(1)), s1 = sign * std::sin(Radians(1));
+            double ct = std::cos(Radians(start)), st = std::sin(Radians(start));
+            int bestRound = kRoundDigits + 2, looked = 0;
+            double bestTurn = 0;
+            for (int whole = -179; whole <= 180; ++whole) {
+                const double element = axis == 2 ? ct * second[0][2] - st * second[1][2] : st * f[0][1] + ct * f[0][2];
+                const double y = Degrees(std::asin(Larger(-1.0, Smaller(1.0, -element))));
+                if (roundness(y, reach) <= kSnapDigits && looked < kMostLooks) {
+                    ++looked;
+                    const double t = axis == 2 ? whole - own : own - whole;
+                    const auto [f1, s1t] = turned(t);
+                    const int round = look(axis == 2 ? s1t : f1);
+                    if (round < bestRound) bestRound = round, bestTurn = t;
+                }
+                const double next = ct * c1 - st * s1;
+                st = st * c1 + ct * s1, ct = next;
+            }
+            if (bestRound <= kRoundDigits + 1) {
+                const auto [f2, s2] = turned(bestTurn);
+                add(f2, e, s2);
+            }
+            break;
+        }
+    }
+    // The roundest-looking first; another only where it looks rounder than what was found.
+    std::array<int, choices.size()> byEstimate;
+    for (int k = 0; k < count; ++k) byEstimate[k] = k;
+    std::stable_sort(byEstimate.begin(), byEstimate.begin() + count,
+                     [&](int a, int b) { return choices[a].estimate < choices[b].estimate; });
+    // As round-looking as what was found, one may still be shorter, but for angles that
+    // all look beyond round.
+    int found = rounder;
+    for (int k = 0, searched = 0; k < count; ++k) {
+        const Choice& c = choices[byEstimate[k]];
+        if (c.estimate > found || (c.estimate == found && (found == rounder || found >= 6 * (kRoundDigits + 1))))
+            continue;
+        // Round-looking ones all; of the others, the first few.
+        if (c.estimate > kRoundLook && ++searched > kMostOrders) break;
+        std::array<std::array<double, 3>, 2> a1, a2;
+        const int n1 = AngleChoices(c.first, a1), n2 = AngleChoices(c.second, a2);
+        bool any = false;
+        for (int x = 0; x < n1; ++x)
+            for (int y = 0; y < n2; ++y) {
+                std::array<double, 9> exact;
+                for (int q = 0; q < 3; ++q) exact[q] = a1[x][q], exact[3 + q] = c.d[q], exact[6 + q] = a2[y][q];
+                const unsigned pinned = (x == 1 ? 1u << 2 : 0u) | (y == 1 ? 1u << 8 : 0u);
+                any = Consider(order, exact, pinned, best, weight) || any;
+            }
+        if (any) found = std::min(found, RoundLook(*best));
+    }
+    return best;
+}
+
+bool LinearFit::QuarterTurnsMayBeRound(const Writing& w) const {
+    // The rotation's elements from the linear part and the factors: R = S⁻¹ · L for
+    // ScaleRotate, L · S⁻¹ for RotateScale.
+    const bool rows = w.order == Order::ScaleRotate;
+    const int scaleAt = rows ? 0 : 3;
+    const auto element = [&](int i, int j) { return linear_[i][j] / w.number[scaleAt + (rows ? i : j)].value; };
+    double least = kInfinity, smallest = kInfinity;
+    for (const auto& row : bound_)
+        for (const double b : row) least = Smaller(least, b);
+    for (int k = 0; k < 3; ++k) smallest = Smaller(smallest, std::fabs(w.number[scaleAt + k].value));
+    const double reach = Smaller(1.0, 10 * (180 / kPi) * least / smallest);
+    for (int j = 0; j < 3; ++j)
+        for (const double x : {element(0, j), element(j, 2)}) {
+            const double b = Degrees(std::asin(Larger(-1.0, Smaller(1.0, x))));
+            if (DigitsWithin(b, b - reach, b + reach, kSnapDigits) <= kSnapDigits) return true;
+        }
+    return false;
+}
+
+bool LinearFit::RoundAngles(const Writing& w) {
+    for (const Statement& s : StatementsOf(w.order))
+        if (!s.scale)
+            for (int k = 0; k < 3; ++k)
+                if (SignificantDigits(w.number[s.at + k]) > kSnapDigits) return false;
+    return true;
+}
+
+int LinearFit::RoundLook(const Writing& w) {
+    int look = 0;
+    for (const Statement& s : StatementsOf(w.order))
+        if (!s.scale)
+            for (int k = 0; k < 3; ++k) look += std::min(SignificantDigits(w.number[s.at + k]), kRoundDigits + 1);
+    return look;
+}
+
+}  // namespace kestrane::scene
