@@ -91,8 +91,8 @@ void SceneWalker::Run() {
     if (unlisted_ > 0) {
         ScanRecord last = firstUnlisted_;
         last.error = TextError{{last.line, last.column},
-                               "and " + std::to_string(unlisted_) +
-                                   " more runs from here on, not listed: a file gives at most 1000000 records"};
+                               "and " + std::to_string(unlisted_) + (unlisted_ == 1 ? " more run" : " more runs") +
+                                   " from here on, not listed: a file gives at most 1000000 records"};
         sink_(last);
     }
 }
@@ -197,7 +197,8 @@ void SceneWalker::WalkBodyUnevaluated(std::uint32_t macro, const std::string& wh
 void SceneWalker::Unevaluated(const Token& directive, const std::string& why) {
     const std::string where =
         "the '#" + std::string(DirectiveName(directive)) + "' at " + PositionText(directive.at) + ", not evaluated";
-    WalkUnevaluated("in " + where + ": " + why, "is set in " + where, true, nullptr);
+    // A name set there says why too: a loop past its bound has run, but its values do not count.
+    WalkUnevaluated("in " + where + ": " + why, "is set in " + where + ": " + why, true, nullptr);
 }
 
 void SceneWalker::WalkUnevaluated(const std::string& why, const std::string& set, bool toSectionEnd,
@@ -384,6 +385,23 @@ void SceneWalker::Record(const Mark& from, const Token& first, const char* end, 
     sink_(record);
 }
 
+// A run whose step is already known: a declared transform a macro call gave.
+void SceneWalker::RecordValue(const Token& first, const char* end, const Matrix& step) {
+    ScanRecord record;
+    record.line = first.at.line;
+    record.column = first.at.column;
+    record.text = std::string_view(first.text.data(), static_cast<std::size_t>(end - first.text.data()));
+    if (records_ >= kMaxScanRecords) {
+        if (unlisted_++ == 0) firstUnlisted_ = record;
+        return;
+    }
+    record.matrix = ComposeOntoIdentity(step);
+    record.statements = Written(*record.matrix);
+    record.reached = Reached();
+    ++records_;
+    sink_(record);
+}
+
 // The statement writer searches its candidates for each matrix: a loop's pass that gives a
 // matrix given before reuses its text, from a small table of those written last.
 const std::string& SceneWalker::Written(const Matrix& m) {
@@ -447,7 +465,7 @@ bool SceneWalker::Declaration() {
     r_.Advance();
     const Token value = r_.token_;
     const std::string quoted = "'" + std::string(name.text) + "'";
-    bool transform = false;
+    bool transform = false, call = false;
     const char* end = nullptr;
     if (StartsStatement() && !TakesExpression(value.text)) {
         // A transform: listed as a run of its own before the name is read, unless it is
@@ -464,9 +482,14 @@ bool SceneWalker::Declaration() {
                                     scope);
         return true;
     } else {
+        // A macro called for the value: a transform it gives is the declaration's run, listed
+        // at the call once the value is read (the body is read as the call's value, not walked).
+        const NameValue* n = value.kind == Kind::Word ? r_.names_.Find(value.text) : nullptr;
+        call = n != nullptr && n->kind == Declared::Macro && r_.PeekNext().kind == Kind::LeftParen;
         end = Expression(equals.end());
         if (end == equals.end()) return true;  // nothing a value could start with
     }
+    const char* valueEnd = end;
     if (r_.token_.kind == Kind::Semicolon) {
         end = r_.token_.end();
         r_.Advance();
@@ -476,6 +499,9 @@ bool SceneWalker::Declaration() {
             return r_.Statements(step, nullptr);
         }))
         r_.names_.DeclareUnreadable(name.text, quoted + " does not read: " + ErrorText(*error), transform, scope);
+    else if (const NameValue* declared = r_.names_.Find(name.text);
+             call && declared != nullptr && declared->kind == Declared::Transform)
+        RecordValue(value, valueEnd, r_.names_.MatrixOf(*declared));
     r_.note_.reset();
     return true;
 }

@@ -65,6 +65,7 @@ class SceneWalker {
     const char* Expression(const char* end);
     void Record(const Mark& from, const Token& first, const char* end, const std::string* why,
                 const std::string* reached);
+    void RecordValue(const Token& first, const char* end, const Matrix& step);
     std::string Reached() const;
     const std::string& Written(const Matrix& m);
     std::string Opaque(const Token& value);

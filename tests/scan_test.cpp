@@ -235,6 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LoopsPastTheBound",
                  "#while (1) #end\n#for (I, 1, 2) box { 0, 1 scale I } #end",
                  {{2, 27, "scale I", "", "in the '#for' at 2:1, not evaluated: more than 1000000 loop iterations"}}},
+        // a name set in a loop stopped at the bound says so where it is used
+        ScanCase{"ANameSetInALoopPastTheBound",
+                 "#declare J = 0; #while (1) #declare J = J + 1; #end\nbox { 0, 1 scale J }",
+                 {{2, 12, "scale J", "",
+                   "'J' is set in the '#while' at 1:17, not evaluated: more than 1000000 loop iterations"}}},
+        // a macro's transform declared by a call: a run at the call, for each call
+        ScanCase{"AMacroCallDeclaresATransform",
+                 "#macro M(S) transform { scale S } #end\n#for (I, 1, 2) #declare Q = M(I); #end",
+                 {{2, 29, "M(I)", "// identity: no transformation", "", "in #for I = 1"},
+                  {2, 29, "M(I)", "scale 2", "", "in #for I = 2"}}},
         // rand, files and what does not read
         ScanCase{"Rand",
                  "#declare R = rand(seed(1));\nbox { 0, 1 translate R }",
