@@ -361,10 +361,7 @@ void SceneWalker::Record(const Mark& from, const Token& first, const char* end, 
     record.line = first.at.line;
     record.column = first.at.column;
     record.text = std::string_view(first.text.data(), static_cast<std::size_t>(end - first.text.data()));
-    if (records_ >= kMaxScanRecords) {
-        if (unlisted_++ == 0) firstUnlisted_ = record;
-        return;
-    }
+    if (Unlisted(record)) return;
     if (why != nullptr) {
         record.error = TextError{first.at, *why};
     } else {
@@ -385,16 +382,20 @@ void SceneWalker::Record(const Mark& from, const Token& first, const char* end, 
     sink_(record);
 }
 
+// Past the most records a file gives, a run is only counted, and the first such kept.
+bool SceneWalker::Unlisted(const ScanRecord& record) {
+    if (records_ < kMaxScanRecords) return false;
+    if (unlisted_++ == 0) firstUnlisted_ = record;
+    return true;
+}
+
 // A run whose step is already known: a declared transform a macro call gave.
 void SceneWalker::RecordValue(const Token& first, const char* end, const Matrix& step) {
     ScanRecord record;
     record.line = first.at.line;
     record.column = first.at.column;
     record.text = std::string_view(first.text.data(), static_cast<std::size_t>(end - first.text.data()));
-    if (records_ >= kMaxScanRecords) {
-        if (unlisted_++ == 0) firstUnlisted_ = record;
-        return;
-    }
+    if (Unlisted(record)) return;
     record.matrix = ComposeOntoIdentity(step);
     record.statements = Written(*record.matrix);
     record.reached = Reached();

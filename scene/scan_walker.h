@@ -66,6 +66,7 @@ class SceneWalker {
     void Record(const Mark& from, const Token& first, const char* end, const std::string* why,
                 const std::string* reached);
     void RecordValue(const Token& first, const char* end, const Matrix& step);
+    bool Unlisted(const ScanRecord& record);
     std::string Reached() const;
     const std::string& Written(const Matrix& m);
     std::string Opaque(const Token& value);
