@@ -50,10 +50,11 @@ std::vector<Seen> Scan(std::string_view text) {
     std::vector<Seen> seen;
     std::size_t after = 0;  // the end of the run before at the top level
     // The bounds on loops and calls lowered, so that an input reaching them costs little:
-    // each pass may list runs, each written as its shortest statements.
+    // each pass may list runs, each written as its shortest statements (at 100 passes the
+    // target ran about 200 inputs a second a worker under the sanitizers).
     ReadOptions options;
-    options.maxLoopIterations = 100;
-    options.maxMacroCalls = 100;
+    options.maxLoopIterations = 16;
+    options.maxMacroCalls = 16;
     ScanScene(text, options, [&](const ScanRecord& record) {
         Check(record.text.data() >= text.data() &&
               record.text.data() + record.text.size() <= text.data() + text.size());
