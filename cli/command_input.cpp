@@ -37,6 +37,8 @@ std::optional<Matrix> ComposedMatrix(const Invocation& invocation, std::string_v
         result.Fail(*reading.error);
         return std::nullopt;
     }
+    // The ray tracer renders such a matrix otherwise: said on standard error, the status kept.
+    if (reading.note) result.notes.push_back({"note: " + reading.note->message, *reading.note});
     return ComposeOntoIdentity(reading.step);
 }
 
@@ -48,7 +50,11 @@ std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outc
     const std::optional<Matrix> m = ComposedMatrix(invocation, *text, result);
     // The message may quote the text, which is the user's: nothing in it may reach the
     // terminal raw.
-    if (!m) Fail(VisibleText(PositionText(*result.where) + ": " + result.error), outcome);
+    if (!m) {
+        Fail(VisibleText(PositionText(*result.where) + ": " + result.error), outcome);
+        return m;
+    }
+    for (const TextNote& note : result.notes) outcome.err += NoteLine(note);
     return m;
 }
 

@@ -66,7 +66,7 @@ void WriteMatrixText(const Matrix& m, const Invocation& invocation, TextOutcome&
         result.out += ExactMatrixText(m);
     } else {
         result.out += MatrixText(m);
-        for (std::string& note : CopyTextNotes(m)) result.notes.push_back(std::move(note));
+        for (std::string& note : CopyTextNotes(m)) result.notes.push_back({std::move(note), std::nullopt});
     }
     result.out += '\n';
 }

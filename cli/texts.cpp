@@ -29,15 +29,22 @@ std::string MessageLine(std::string_view place, std::string_view message) {
 
 std::string ReadAsNote(const std::string& form) { return "note: read as " + form; }
 
+// A text that fails says why alone: a note on the matrix it gives no output for (how the
+// ray tracer renders it) is moot. Auto's choice of form, which the error is about, stays.
+void DropNotesOfAFailure(TextOutcome& result) {
+    if (result.failed()) result.notes.clear();
+}
+
 void RunOnce(const Invocation& invocation, TextCommand command, Outcome& outcome) {
     std::string storage;
     const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
     if (!text) return;
     TextOutcome result;
     command(invocation, *text, result);
+    DropNotesOfAFailure(result);
     std::string notes;
     if (!result.readAs.empty()) notes += MessageLine({}, ReadAsNote(result.readAs));
-    for (const std::string& note : result.notes) notes += MessageLine({}, note);
+    for (const TextNote& note : result.notes) notes += NoteLine(note);
     if (result.failed()) {
         Fail(VisibleText((result.where ? PositionText(*result.where) + ": " : std::string()) + result.error), outcome);
         outcome.err = notes + outcome.err;
@@ -63,13 +70,18 @@ void RunEach(const Invocation& invocation, TextCommand command, Records records,
         if (ended) break;
         TextOutcome result;
         command(invocation, record.text, result);
+        DropNotesOfAFailure(result);
         const auto place = [&] { return reader.Place(record.line); };
         // Auto's choice is noted where it changes, not for every text of a list in one form.
         if (!result.readAs.empty() && result.readAs != noted) {
             outcome.err += MessageLine(place(), ReadAsNote(result.readAs));
             noted = result.readAs;
         }
-        for (const std::string& note : result.notes) outcome.err += MessageLine(place(), note);
+        // A note with a place in the text stands at it, as an error does.
+        for (const TextNote& note : result.notes)
+            outcome.err +=
+                MessageLine(note.where ? reader.Place(record.line + note.where->line - 1, note.where->column) : place(),
+                            note.message);
         if (result.failed()) {
             const std::string at =
                 result.where ? reader.Place(record.line + result.where->line - 1, result.where->column) : place();
@@ -87,6 +99,13 @@ void RunEach(const Invocation& invocation, TextCommand command, Records records,
 }
 
 }  // namespace
+
+std::string NoteLine(const TextNote& note) {
+    if (!note.where) return MessageLine({}, note.message);
+    constexpr std::string_view kNote = "note: ";
+    return MessageLine({}, std::string(kNote) + PositionText(*note.where) + ": " +
+                               std::string(std::string_view(note.message).substr(kNote.size())));
+}
 
 void RunTexts(const Invocation& invocation, TextCommand command, Records records, Outcome& outcome) {
     if (invocation.each == EachText::Whole) return RunOnce(invocation, command, outcome);

@@ -14,13 +14,19 @@
 
 namespace kestrane::cli {
 
+// A note beside a text's output, for standard error.
+struct TextNote {
+    std::string message;            // "note: ...", without the program's name
+    std::optional<Position> where;  // where in the text it stands, when it has a place
+};
+
 // What one text gives a command: its output, or why it fails, and notes beside it.
 struct TextOutcome {
-    std::string out;                 // the output, ended by one line break
-    std::vector<std::string> notes;  // "note: ..." for standard error, without the program's name
-    std::string readAs;              // import auto: the form the text was read as ("numpy, from z-up axes")
-    std::string error;               // why the text gives no output; empty when it gives one
-    std::optional<Position> where;   // where in the text the error stands, when it has a place
+    std::string out;                // the output, ended by one line break
+    std::vector<TextNote> notes;    // in the order they arose
+    std::string readAs;             // import auto: the form the text was read as ("numpy, from z-up axes")
+    std::string error;              // why the text gives no output; empty when it gives one
+    std::optional<Position> where;  // where in the text the error stands, when it has a place
 
     bool failed() const { return !error.empty(); }
     void Fail(std::string message) { error = std::move(message); }
@@ -36,6 +42,10 @@ using TextCommand = void (*)(const Invocation& invocation, std::string_view text
 // How the records of --each stand in the output: one line each, or, for a form written over
 // several lines, each followed by a blank line.
 enum class Records { Lines, Blocks };
+
+// "kestrane-cli: note: ...\n" for a note of the command's one text, its place in the text
+// (when it has one) after "note:", as "kestrane-cli: note: 2:3: ...".
+std::string NoteLine(const TextNote& note);
 
 // Runs `command` over the invocation's one text, or with --each over each of its texts. With
 // --each a text that fails writes an empty line as its record and its error on standard
