@@ -28,11 +28,8 @@ class RealX : public ::testing::Test {
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo"})
             ASSERT_TRUE(Succeeds(std::string("command -v ") + tool)) << tool << " is not installed";
-        const std::string name = FreeDisplay(90 + getpid() % 50);
-        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_GT(xvfb, 0);
-        setenv("DISPLAY", name.c_str(), 1);
-        ASSERT_TRUE(WaitFor([] { return Succeeds("xdpyinfo") || Succeeds("xwininfo -root"); })) << "Xvfb did not start";
+        xvfb = StartXvfb("1024x768x24");
+        ASSERT_GT(xvfb, 0) << "Xvfb did not start";
 
         runtime = std::filesystem::temp_directory_path() / ("kestrane-e2e-" + std::to_string(getpid()));
         std::filesystem::create_directories(runtime);

@@ -55,12 +55,8 @@ class UnderAWindowManager : public ::testing::Test {
     // The program on a screen of this size, its main window's frame remembered at `place`
     // and Preview open.
     void Open(int width, int height, int x, int y) {
-        const std::string name = FreeDisplay(450 + getpid() % 50);
-        xvfb = Spawn({"Xvfb", name, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                      "-nolisten", "tcp"});
-        ASSERT_GT(xvfb, 0);
-        setenv("DISPLAY", name.c_str(), 1);
-        ASSERT_TRUE(WaitFor([] { return Succeeds("xwininfo -root"); })) << "Xvfb did not start";
+        xvfb = StartXvfb(std::to_string(width) + "x" + std::to_string(height) + "x24");
+        ASSERT_GT(xvfb, 0) << "Xvfb did not start";
         runtime = std::filesystem::temp_directory_path() / ("kestrane-wm-" + std::to_string(getpid()));
         std::filesystem::create_directories(runtime / "config" / "Kestrane");
         chmod(runtime.c_str(), 0700);

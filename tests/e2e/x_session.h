@@ -4,6 +4,7 @@
 // started and stopped, waiting, and windows found by title with their places.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -95,13 +96,46 @@ inline std::string FindWindow(const std::string& title) {
     return ids.substr(0, ids.find('\n'));
 }
 
-// The name of a display that no X server holds, ":N" with N from `from` on.
-inline std::string FreeDisplay(int from) {
-    int display = from;
-    while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") ||
-           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)))
-        ++display;
-    return ":" + std::to_string(display);
+// Starts Xvfb with one screen ("1024x768x24") on a display it picks itself and says once it
+// takes connections (-displayfd), so that servers started side by side, by tests in
+// parallel or by other runs on the machine, never try one display: a name looked for free
+// could be taken between the look and the start, and a test would then talk to another's
+// server. Sets DISPLAY; the server's pid, or 0 when it did not start within `limit`.
+inline pid_t StartXvfb(const std::string& screen, std::chrono::milliseconds limit = 60s) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return 0;
+    const std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (pid > 0 && number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd wait{ready[0], POLLIN, 0};
+        char piece[16];
+        ssize_t n = 0;
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0 ||
+            (n = read(ready[0], piece, sizeof piece)) <= 0)
+            break;
+        number.append(piece, static_cast<std::size_t>(n));
+    }
+    close(ready[0]);
+    if (pid > 0 && number.find('\n') == std::string::npos) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return 0;
+    }
+    if (pid > 0) setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+    return pid;
 }
 
 }  // namespace kestrane::e2e
