@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -12,6 +13,14 @@
 namespace kestrane {
 
 namespace {
+
+// A window's frame as the window system has it now. QWidget's own frameGeometry() is worked
+// out again only when the widget moves or changes size, so it can miss a frame that a busy
+// window manager adds later, and go on reporting the bare client area.
+QRect FrameOf(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle != nullptr ? handle->frameGeometry() : window->frameGeometry();
+}
 
 // The start of a span of `length` within [first, last], as near `wanted` as it can be;
 // the first place when the span is longer than the room.
@@ -96,17 +105,17 @@ std::optional<Placing> PlacingOf(const QWidget* tool, const QWidget* mainWindow)
     if (!screen) return std::nullopt;
     // Until the window system has framed it (after its first showing), a window's frame is
     // its client area: it will get the main window's.
-    const QRect mainFrame = mainWindow->frameGeometry();
+    const QRect mainFrame = FrameOf(mainWindow);
     const QSize margins = mainFrame.size() - mainWindow->geometry().size();
-    const bool framed = tool->frameGeometry() != tool->geometry();
-    const QSize toolFrame = framed ? tool->frameGeometry().size() : tool->size() + margins;
+    const bool framed = FrameOf(tool) != tool->geometry();
+    const QSize toolFrame = framed ? FrameOf(tool).size() : tool->size() + margins;
     std::vector<QRect> occupied;
-    for (const QWidget* other : OtherToolWindows(tool, mainWindow)) occupied.push_back(other->frameGeometry());
+    for (const QWidget* other : OtherToolWindows(tool, mainWindow)) occupied.push_back(FrameOf(other));
     const QRect available = screen->availableGeometry();
     Placing placing;
     placing.place = ToolWindowPlace(mainFrame, toolFrame, available, occupied);
     placing.coversThere = Covered(QRect(placing.place, toolFrame), mainFrame, occupied);
-    const QRect now = tool->frameGeometry();
+    const QRect now = FrameOf(tool);
     placing.coversNow = Covered(now, mainFrame, occupied);
     placing.onScreenNow = available.contains(now) || !available.contains(QRect(placing.place, toolFrame));
     return placing;
@@ -119,8 +128,8 @@ void PlaceToolWindow(QWidget* tool, const QWidget* mainWindow) {
     if (!placing) return;
     // A window the window system has not framed yet is moved by its client area, where the
     // frame it gets (the main window's, most likely) will stand around.
-    const bool framed = tool->frameGeometry() != tool->geometry();
-    const QPoint margin = mainWindow->geometry().topLeft() - mainWindow->frameGeometry().topLeft();
+    const bool framed = FrameOf(tool) != tool->geometry();
+    const QPoint margin = mainWindow->geometry().topLeft() - FrameOf(mainWindow).topLeft();
     tool->move(placing->place + (framed ? QPoint() : margin));
 }
 
@@ -144,7 +153,7 @@ class ToolWindowKeeper : public QObject {
     explicit ToolWindowKeeper(QWidget* mainWindow) : QObject(mainWindow), main_(mainWindow) {
         setObjectName(QStringLiteral("ToolWindowKeeper"));
         main_->installEventFilter(this);
-        mainFrame_ = main_->frameGeometry().topLeft();
+        mainFrame_ = FrameOf(main_).topLeft();
     }
 
     void keep(QWidget* tool) {
@@ -172,14 +181,16 @@ class ToolWindowKeeper : public QObject {
 
   private:
     // Until `tool` has had its frame, unchanged, for kSteadyLooks looks (or all `looks` are
-    // spent), it is placed again whenever the frame leaves the screen: a window manager may
-    // frame it, and move it, some time after it is shown.
+    // spent), it is placed again whenever the frame leaves the screen or covers more than its
+    // place would: a window manager may frame it, and move it, some time after it is shown.
     void LookForFrame(QWidget* tool, int looks, QRect last = {}, int steady = 0) {
         QTimer::singleShot(kFrameLookMilliseconds, this, [=, this, guarded = QPointer<QWidget>(tool)] {
             if (!guarded || !guarded->isVisible()) return;
-            const QRect frame = guarded->frameGeometry();
+            const QRect frame = FrameOf(guarded);
             const bool framed = frame != guarded->geometry();
-            if (framed && !OnScreen(guarded)) PlaceToolWindow(guarded, main_);
+            // Its frame, or the other tool window's that came meanwhile, may leave the screen or
+            // cover the other: placed again, then looked at until it stands still.
+            if (framed && !ToolWindowFits(guarded, main_)) PlaceToolWindow(guarded, main_);
             const int unchanged = framed && frame == last ? steady + 1 : 0;
             if (unchanged < kSteadyLooks && looks > 1) LookForFrame(guarded, looks - 1, frame, unchanged);
             if (looks == 1 && !framed && !OnScreen(guarded)) PlaceToolWindow(guarded, main_);
@@ -189,7 +200,7 @@ class ToolWindowKeeper : public QObject {
     bool OnScreen(const QWidget* tool) const {
         const QScreen* screen = main_->screen();
         if (!screen) return true;
-        const QRect available = screen->availableGeometry(), frame = tool->frameGeometry();
+        const QRect available = screen->availableGeometry(), frame = FrameOf(tool);
         return available.contains(frame) || frame.width() > available.width() || frame.height() > available.height();
     }
 
@@ -198,7 +209,7 @@ class ToolWindowKeeper : public QObject {
     // others go. Where each goes is worked out here, not read back: the window system may
     // report the new places later.
     void Follow() {
-        const QRect mainFrame = main_->frameGeometry();
+        const QRect mainFrame = FrameOf(main_);
         const QPoint delta = mainFrame.topLeft() - mainFrame_;
         mainFrame_ = mainFrame.topLeft();
         const QScreen* screen = main_->screen();
@@ -207,7 +218,7 @@ class ToolWindowKeeper : public QObject {
         std::vector<QWidget*> open;
         std::vector<QRect> places;
         for (QWidget* tool : tools_)
-            if (tool->isVisible()) open.push_back(tool), places.push_back(tool->frameGeometry().translated(delta));
+            if (tool->isVisible()) open.push_back(tool), places.push_back(FrameOf(tool).translated(delta));
         for (std::size_t k = 0; k < open.size(); ++k) {
             const bool fits = available.contains(places[k]) || places[k].width() > available.width() ||
                               places[k].height() > available.height();
