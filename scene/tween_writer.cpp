@@ -1,0 +1,320 @@
+#include "scene/tween_writer.h"
+
+#include <array>
+#include <cmath>
+
+#include "engine/decomposition.h"
+#include "scene/decimals.h"
+#include "scene/statement_reader.h"
+#include "scene/statement_writer.h"
+
+namespace kestrane {
+
+namespace {
+
+using scene::Decimal;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegreesPerRadian = 180 / kPi;
+constexpr const char* kIdentityText = "// identity: no transformation";
+
+// The shares of the rows each number is rounded within, tried in turn until the text
+// holds both ends; 0 writes every number with its own digits.
+constexpr double kShares[] = {1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 0};
+
+using Vector = std::array<double, 3>;
+
+double RowSize(const Matrix& m, int i) {
+    return std::fmax(std::fabs(m[i][0]), std::fmax(std::fabs(m[i][1]), std::fabs(m[i][2])));
+}
+
+double Length(const std::array<double, 3>& v) { return std::hypot(v[0], v[1], v[2]); }
+
+// A number on its own to the fewest digits within its bound, 0 where the bound takes it.
+// The bounds x ± bound are themselves rounded, so the decimal may lie a rounding beyond
+// them; the reading of the whole text at both ends is what decides.
+Decimal Rounded(double x, double bound) { return scene::FewestDigitsWithin(x, x - bound, x + bound, true); }
+
+bool IsZero(const Decimal& d) { return d.digits == 0; }
+bool IsOne(const Decimal& d) { return d == Decimal{1, 0, 1}; }
+
+// a + b · u, u being clock or (clock - A).
+struct Term {
+    Decimal at, rate;
+};
+bool operator==(const Term& a, const Term& b) { return a.at == b.at && a.rate == b.rate; }
+bool Constant(const Term& t) { return IsZero(t.rate); }
+
+// How the text names the clock's share of the range, and the range's span.
+struct Clock {
+    std::string text;
+    double span;
+};
+
+Clock ClockOf(const TweenOptions& options) {
+    Clock c{"clock", options.clockTo - options.clockFrom};
+    if (options.clockFrom == 0) return c;
+    const Decimal start = scene::ExactDecimal(std::fabs(options.clockFrom));
+    c.text = options.clockFrom > 0 ? "(clock - " : "(clock + ";
+    scene::AppendText(c.text, start);
+    c.text += ')';
+    return c;
+}
+
+// The term that is `from` at the range's start and `to` at its end, `at` within the
+// lesser bound and the rate within what is left of the end's at the span.
+Term TermBetween(double from, double to, double boundFrom, double boundTo, double span) {
+    const double rate = (to - from) / span;
+    return {Rounded(from, std::fmin(boundFrom, boundTo) / 2), Rounded(rate, boundTo / (2 * std::fabs(span)))};
+}
+
+void AppendRate(std::string& out, const Decimal& rate, const Clock& clock) {
+    if (IsOne(rate)) {
+        out += clock.text;
+        return;
+    }
+    if (IsOne(scene::Negated(rate))) {
+        out += '-';
+        out += clock.text;
+        return;
+    }
+    scene::AppendText(out, rate);
+    out += '*';
+    out += clock.text;
+}
+
+void AppendTerm(std::string& out, const Term& t, const Clock& clock) {
+    if (Constant(t)) return scene::AppendText(out, t.at);
+    if (IsZero(t.at)) return AppendRate(out, t.rate, clock);
+    scene::AppendText(out, t.at);
+    const bool negative = t.rate.digits < 0;
+    out += negative ? " - " : " + ";
+    AppendRate(out, negative ? scene::Negated(t.rate) : t.rate, clock);
+}
+
+// Three terms as a vector, or as one float when they are equal.
+void AppendTerms(std::string& out, const std::array<Term, 3>& terms, const Clock& clock) {
+    if (terms[0] == terms[1] && terms[1] == terms[2]) return AppendTerm(out, terms[0], clock);
+    out += '<';
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) out += ", ";
+        AppendTerm(out, terms[k], clock);
+    }
+    out += '>';
+}
+
+void AppendConstants(std::string& out, const std::array<Decimal, 3>& c) {
+    std::array<Term, 3> terms;
+    for (int k = 0; k < 3; ++k) terms[k] = {c[k], {}};
+    AppendTerms(out, terms, {"clock", 1});
+}
+
+bool AllZero(const std::array<Term, 3>& terms) {
+    for (const Term& t : terms)
+        if (!Constant(t) || !IsZero(t.at)) return false;
+    return true;
+}
+
+void Statement(std::string& out, const std::string& text) {
+    if (!out.empty()) out += ' ';
+    out += text;
+}
+
+// The stretch, from its value at each end.
+void AppendStretch(std::string& out, const Linear3& from, const Linear3& to, double share, const Clock& clock) {
+    std::array<std::array<Term, 3>, 3> terms;
+    bool diagonal = true, identity = true;
+    for (int i = 0; i < 3; ++i) {
+        const double boundFrom = share * Length(from[i]), boundTo = share * Length(to[i]);
+        for (int j = 0; j < 3; ++j) {
+            terms[i][j] = TermBetween(from[i][j], to[i][j], boundFrom, boundTo, clock.span);
+            const bool zero = Constant(terms[i][j]) && IsZero(terms[i][j].at);
+            if (i != j && !zero) diagonal = false;
+            if (i == j && !(Constant(terms[i][j]) && IsOne(terms[i][j].at))) identity = false;
+        }
+    }
+    if (diagonal && identity) return;
+    std::string text;
+    if (diagonal) {
+        text = "scale ";
+        AppendTerms(text, {terms[0][0], terms[1][1], terms[2][2]}, clock);
+    } else {
+        text = "matrix <";
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                AppendTerm(text, terms[i][j], clock);
+                text += ", ";
+            }
+        text += "0, 0, 0>";
+    }
+    Statement(out, text);
+}
+
+// A turn of `rate` degrees a unit of clock about the unit axis: about a coordinate axis
+// where the axis is one within the bound.
+void AppendTurn(std::string& out, const Vector& axis, double degreesPerClock, double share, const Clock& clock) {
+    const Decimal rate = Rounded(degreesPerClock, share * kDegreesPerRadian / std::fabs(clock.span));
+    if (IsZero(rate)) return;
+    std::array<Decimal, 3> components;
+    int nonzero = 0, along = 0;
+    for (int k = 0; k < 3; ++k) {
+        components[k] = Rounded(axis[k], share);
+        if (!IsZero(components[k])) ++nonzero, along = k;
+    }
+    std::string text;
+    if (nonzero == 1) {
+        text = "rotate ";
+        AppendRate(text, axis[along] < 0 ? scene::Negated(rate) : rate, clock);
+        text += "*";
+        text += "xyz"[along];
+    } else {
+        text = "Axis_Rotate_Trans(";
+        AppendConstants(text, components);
+        text += ", ";
+        AppendRate(text, rate, clock);
+        text += ')';
+    }
+    Statement(out, text);
+}
+
+void AppendRotation(std::string& out, const Linear3& rotation, double share) {
+    const TurnAngles a = AnglesOf(rotation);
+    const double bound = share * kDegreesPerRadian;
+    const std::array<Decimal, 3> angles{Rounded(a.x * kDegreesPerRadian, bound),
+                                        Rounded(a.y * kDegreesPerRadian, bound),
+                                        Rounded(a.z * kDegreesPerRadian, bound)};
+    if (IsZero(angles[0]) && IsZero(angles[1]) && IsZero(angles[2])) return;
+    std::string text = "rotate ";
+    AppendConstants(text, angles);
+    Statement(out, text);
+}
+
+void AppendTranslation(std::string& out, const Vector& from, const Vector& to, double boundFrom, double boundTo,
+                       const Clock& clock) {
+    std::array<Term, 3> terms;
+    for (int k = 0; k < 3; ++k) terms[k] = TermBetween(from[k], to[k], boundFrom, boundTo, clock.span);
+    if (AllZero(terms)) return;
+    std::string text = "translate ";
+    AppendTerms(text, terms, clock);
+    Statement(out, text);
+}
+
+std::string PlanText(const TweenPlan& plan, const Matrix& from, const Matrix& to, double share, const Clock& clock) {
+    std::string out;
+    AppendStretch(out, plan.stretchFrom, plan.stretchTo, share, clock);
+    AppendRotation(out, plan.rotationFrom, share);
+    AppendTurn(out, plan.turn.axis, plan.turn.angle * kDegreesPerRadian / clock.span, share, clock);
+    AppendTranslation(out, plan.translationFrom, plan.translationTo, share * RowSize(from, 3), share * RowSize(to, 3),
+                      clock);
+    return out;
+}
+
+std::string ScrewText(const ScrewPlan& plan, const Matrix& from, const Matrix& to, double share, const Clock& clock) {
+    std::string out;
+    const std::string fromText = StatementText(from);
+    if (fromText.rfind("//", 0) != 0) out = "transform { " + fromText + " }";
+    // A change δ in P moves FROM's end by nothing (-P and P cancel) and TO's by δ · (I − R),
+    // at most 2δ.
+    const double bound = share * RowSize(to, 3) / 4;
+    std::array<Decimal, 3> point, negated;
+    bool atOrigin = true;
+    for (int k = 0; k < 3; ++k) {
+        point[k] = Rounded(plan.point[k], bound);
+        negated[k] = scene::Negated(point[k]);
+        if (!IsZero(point[k])) atOrigin = false;
+    }
+    if (!atOrigin) {
+        std::string text = "translate ";
+        AppendConstants(text, negated);
+        Statement(out, text);
+    }
+    AppendTurn(out, plan.axis, plan.angle * kDegreesPerRadian / clock.span, share, clock);
+    std::array<Term, 3> slide;
+    for (int k = 0; k < 3; ++k)
+        slide[k] = {
+            {}, Rounded(plan.slide * plan.axis[k] / clock.span, share * RowSize(to, 3) / (2 * std::fabs(clock.span)))};
+    const bool slides = !AllZero(slide);
+    if (!atOrigin || slides) {
+        std::string text = "translate ";
+        if (!atOrigin) AppendConstants(text, point);
+        if (!atOrigin && slides) text += " + ";
+        if (slides) {
+            std::array<Decimal, 3> rates{slide[0].rate, slide[1].rate, slide[2].rate};
+            AppendConstants(text, rates);
+            text += '*';
+            text += clock.text;
+        }
+        Statement(out, text);
+    }
+    return out;
+}
+
+ElementTolerance EndTolerance(const Matrix& m) {
+    ElementTolerance t;
+    for (int i = 0; i < 4; ++i) t.bound[i].fill(kTweenRowShare * RowSize(m, i));
+    return t;
+}
+
+bool HoldsAt(const std::string& text, double clock, const Matrix& end) {
+    ReadOptions options;
+    options.clock = clock;
+    const StatementReading reading = ReadStatements(text, options);
+    return reading.ok() && ReadsBackWithin(reading.step, end, EndTolerance(end));
+}
+
+}  // namespace
+
+std::string TweenRefusalText(const TweenCheck& check, const char* fromName, const char* toName) {
+    const std::string end = check.atFrom ? fromName : toName;
+    switch (check.refusal) {
+        case TweenRefusal::kNone:
+            return {};
+        case TweenRefusal::kNotFinite:
+            return end + " has an element that is not finite";
+        case TweenRefusal::kSingular:
+            return end +
+                   " is singular: its linear part flattens space and has no inverse, so no stretch and turn"
+                   " lead to it or from it";
+        case TweenRefusal::kMirrorMismatch:
+            return std::string(fromName) + " and " + toName +
+                   " differ in handedness (one is mirrored, its determinant negative, and the other not): no"
+                   " motion passes between them without flattening";
+        case TweenRefusal::kNotRigid:
+            return std::string("a screw needs the same stretch at both ends, so that ") + fromName + "^-1 * " + toName +
+                   " is a rigid motion; here the stretch changes";
+    }
+    return {};
+}
+
+TweenWriting TweenStatements(const Matrix& from, const Matrix& to, const TweenOptions& options, const char* fromName,
+                             const char* toName) {
+    TweenWriting writing;
+    if (!(std::isfinite(options.clockFrom) && std::isfinite(options.clockTo)) ||
+        !std::isfinite(options.clockTo - options.clockFrom) || options.clockFrom == options.clockTo) {
+        writing.refusal = "the clock range needs two different finite clocks";
+        return writing;
+    }
+    TweenPlan plan;
+    ScrewPlan screw;
+    const TweenCheck check = options.screw ? PlanScrew(from, to, screw) : PlanTween(from, to, plan);
+    if (check.refusal != TweenRefusal::kNone) {
+        writing.refusal = TweenRefusalText(check, fromName, toName);
+        return writing;
+    }
+    const Clock clock = ClockOf(options);
+    for (const double share : kShares) {
+        std::string text =
+            options.screw ? ScrewText(screw, from, to, share, clock) : PlanText(plan, from, to, share, clock);
+        if (text.empty()) text = kIdentityText;
+        if (HoldsAt(text, options.clockFrom, from) && HoldsAt(text, options.clockTo, to)) {
+            writing.text = std::move(text);
+            return writing;
+        }
+    }
+    writing.refusal =
+        "no text in clock keeps both ends within 1e-10 of their rows: the numbers are beyond what "
+        "doubles carry";
+    return writing;
+}
+
+}  // namespace kestrane
