@@ -211,7 +211,11 @@ std::string PlanText(const TweenPlan& plan, const Matrix& from, const Matrix& to
 
 std::string ScrewText(const ScrewPlan& plan, const Matrix& from, const Matrix& to, double share, const Clock& clock) {
     std::string out;
-    const std::string fromText = StatementText(from);
+    // FROM's rounding reaches TO unchanged in size, row by row (the motion after it is
+    // rigid), so FROM is written within the share of the lesser of the two rows.
+    ElementTolerance fromTolerance;
+    for (int i = 0; i < 4; ++i) fromTolerance.bound[i].fill(share * std::fmin(RowSize(from, i), RowSize(to, i)));
+    const std::string fromText = StatementText(from, fromTolerance);
     if (fromText.rfind("//", 0) != 0) out = "transform { " + fromText + " }";
     // A change δ in P moves FROM's end by nothing (-P and P cancel) and TO's by δ · (I − R),
     // at most 2δ.
@@ -228,7 +232,11 @@ std::string ScrewText(const ScrewPlan& plan, const Matrix& from, const Matrix& t
         AppendConstants(text, negated);
         Statement(out, text);
     }
-    AppendTurn(out, plan.axis, plan.angle * kDegreesPerRadian / clock.span, share, clock);
+    // A turn about an axis far from the origin moves TO's translation by the turn's
+    // rounding times the distance.
+    const double distance = std::hypot(plan.point[0], plan.point[1], plan.point[2]);
+    const double turnShare = distance > RowSize(to, 3) ? share * RowSize(to, 3) / distance : share;
+    AppendTurn(out, plan.axis, plan.angle * kDegreesPerRadian / clock.span, turnShare, clock);
     std::array<Term, 3> slide;
     for (int k = 0; k < 3; ++k)
         slide[k] = {
