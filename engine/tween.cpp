@@ -36,6 +36,19 @@ Linear3 Negated(const Linear3& m) {
 
 std::array<double, 3> Translation(const Matrix& m) { return {m[3][0], m[3][1], m[3][2]}; }
 
+// Whether the determinant is negative, taken of the linear part brought to a largest
+// element near 1 by a power of two, so that it neither overflows nor underflows.
+bool Mirrored(const Matrix& m) {
+    Linear3 l = LinearPart(m);
+    double largest = 0;
+    for (const auto& row : l)
+        for (double e : row) largest = std::fmax(largest, std::fabs(e));
+    const int exponent = std::ilogb(largest);
+    for (auto& row : l)
+        for (double& e : row) e = std::ldexp(e, -exponent);
+    return Determinant(l) < 0;
+}
+
 // Refusals that are about one end alone, FROM first.
 TweenCheck CheckEnds(const Matrix& from, const Matrix& to) {
     const Matrix* ends[2] = {&from, &to};
@@ -45,8 +58,7 @@ TweenCheck CheckEnds(const Matrix& from, const Matrix& to) {
         Matrix inverse;
         if (!InverseOf(*ends[k], inverse)) return {TweenRefusal::kSingular, k == 0};
     }
-    if ((Determinant(LinearPart(from)) < 0) != (Determinant(LinearPart(to)) < 0))
-        return {TweenRefusal::kMirrorMismatch, true};
+    if (Mirrored(from) != Mirrored(to)) return {TweenRefusal::kMirrorMismatch, true};
     return {};
 }
 
@@ -86,7 +98,7 @@ TweenCheck PlanTween(const Matrix& from, const Matrix& to, TweenPlan& plan) {
     const TweenCheck check = CheckEnds(from, to);
     if (check.refusal != TweenRefusal::kNone) return check;
     Linear3 linear[2] = {LinearPart(from), LinearPart(to)};
-    const bool mirrored = Determinant(linear[0]) < 0;
+    const bool mirrored = Mirrored(from);
     PolarFactors polar[2];
     for (int k = 0; k < 2; ++k) {
         if (mirrored) linear[k] = Negated(linear[k]);

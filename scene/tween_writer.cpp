@@ -38,34 +38,56 @@ Decimal Rounded(double x, double bound) { return scene::FewestDigitsWithin(x, x 
 bool IsZero(const Decimal& d) { return d.digits == 0; }
 bool IsOne(const Decimal& d) { return d == Decimal{1, 0, 1}; }
 
-// a + b · u, u being clock or (clock - A).
+// a + b · u, u being clock or (clock - A); or, where that loses an end to cancellation
+// (ends many orders of magnitude apart), the ends themselves: a at A and b at B, each
+// weighed by the share of the range left, which reads as a and b at the ends.
 struct Term {
     Decimal at, rate;
+    bool ends = false;  // at and rate are the values at A and at B
 };
-bool operator==(const Term& a, const Term& b) { return a.at == b.at && a.rate == b.rate; }
-bool Constant(const Term& t) { return IsZero(t.rate); }
+bool operator==(const Term& a, const Term& b) { return a.at == b.at && a.rate == b.rate && a.ends == b.ends; }
+bool Constant(const Term& t) { return !t.ends && IsZero(t.rate); }
 
-// How the text names the clock's share of the range, and the range's span.
+std::string NumberText(double x) {
+    std::string text;
+    scene::AppendText(text, scene::ExactDecimal(x));
+    return text;
+}
+
+// "(x - y)", or "(x + |y|)" for a negative y.
+std::string Difference(const std::string& x, double y) {
+    return "(" + x + (y < 0 ? " + " : " - ") + NumberText(std::fabs(y)) + ")";
+}
+
+// How the text names the clock's share of the range, and the range's span; and, for the
+// terms written by their ends, what is left of the range and what divides it.
 struct Clock {
     std::string text;
     double span;
+    bool ends = false;
+    std::string left;     // (1 - clock), (B - clock)
+    std::string divisor;  // nothing for the range 0 to 1, else /(B - A)
 };
 
-Clock ClockOf(const TweenOptions& options) {
-    Clock c{"clock", options.clockTo - options.clockFrom};
-    if (options.clockFrom == 0) return c;
-    const Decimal start = scene::ExactDecimal(std::fabs(options.clockFrom));
-    c.text = options.clockFrom > 0 ? "(clock - " : "(clock + ";
-    scene::AppendText(c.text, start);
-    c.text += ')';
+Clock ClockOf(const TweenOptions& options, bool ends) {
+    const double a = options.clockFrom, b = options.clockTo;
+    Clock c{a == 0 ? std::string("clock") : Difference("clock", a), b - a, ends};
+    c.left = "(" + NumberText(b) + " - clock)";
+    if (a != 0 || b != 1) c.divisor = "/" + Difference(NumberText(b), a);
     return c;
 }
 
-// The term that is `from` at the range's start and `to` at its end, `at` within the
-// lesser bound and the rate within what is left of the end's at the span.
-Term TermBetween(double from, double to, double boundFrom, double boundTo, double span) {
-    const double rate = (to - from) / span;
-    return {Rounded(from, std::fmin(boundFrom, boundTo) / 2), Rounded(rate, boundTo / (2 * std::fabs(span)))};
+// The term that is `from` at the range's start and `to` at its end: `at` within the
+// lesser bound and the rate within what is left of the end's at the span; by its ends,
+// each within its own end's bound.
+Term TermBetween(double from, double to, double boundFrom, double boundTo, const Clock& clock) {
+    if (clock.ends) {
+        const Decimal a = Rounded(from, boundFrom / 2), b = Rounded(to, boundTo / 2);
+        if (a == b) return {a, {}};
+        return {a, b, true};
+    }
+    const double rate = (to - from) / clock.span;
+    return {Rounded(from, std::fmin(boundFrom, boundTo) / 2), Rounded(rate, boundTo / (2 * std::fabs(clock.span)))};
 }
 
 void AppendRate(std::string& out, const Decimal& rate, const Clock& clock) {
@@ -83,7 +105,31 @@ void AppendRate(std::string& out, const Decimal& rate, const Clock& clock) {
     out += clock.text;
 }
 
+// a*(1 - clock) + b*clock, or (a*(B - clock) + b*(clock - A))/(B - A).
+void AppendByEnds(std::string& out, const Term& t, const Clock& clock) {
+    std::string sum;
+    if (!IsZero(t.at)) {
+        if (!IsOne(t.at)) {
+            scene::AppendText(sum, t.at);
+            sum += '*';
+        }
+        sum += clock.left;
+    }
+    if (!IsZero(t.rate)) {
+        const bool negative = t.rate.digits < 0 && !sum.empty();
+        if (!sum.empty()) sum += negative ? " - " : " + ";
+        AppendRate(sum, negative ? scene::Negated(t.rate) : t.rate, clock);
+    }
+    const bool both = !IsZero(t.at) && !IsZero(t.rate);
+    if (clock.divisor.empty() || !both) {
+        out += sum + clock.divisor;
+        return;
+    }
+    out += "(" + sum + ")" + clock.divisor;
+}
+
 void AppendTerm(std::string& out, const Term& t, const Clock& clock) {
+    if (t.ends) return AppendByEnds(out, t, clock);
     if (Constant(t)) return scene::AppendText(out, t.at);
     if (IsZero(t.at)) return AppendRate(out, t.rate, clock);
     scene::AppendText(out, t.at);
@@ -127,7 +173,7 @@ void AppendStretch(std::string& out, const Linear3& from, const Linear3& to, dou
     for (int i = 0; i < 3; ++i) {
         const double boundFrom = share * Length(from[i]), boundTo = share * Length(to[i]);
         for (int j = 0; j < 3; ++j) {
-            terms[i][j] = TermBetween(from[i][j], to[i][j], boundFrom, boundTo, clock.span);
+            terms[i][j] = TermBetween(from[i][j], to[i][j], boundFrom, boundTo, clock);
             const bool zero = Constant(terms[i][j]) && IsZero(terms[i][j].at);
             if (i != j && !zero) diagonal = false;
             if (i == j && !(Constant(terms[i][j]) && IsOne(terms[i][j].at))) identity = false;
@@ -192,7 +238,7 @@ void AppendRotation(std::string& out, const Linear3& rotation, double share) {
 void AppendTranslation(std::string& out, const Vector& from, const Vector& to, double boundFrom, double boundTo,
                        const Clock& clock) {
     std::array<Term, 3> terms;
-    for (int k = 0; k < 3; ++k) terms[k] = TermBetween(from[k], to[k], boundFrom, boundTo, clock.span);
+    for (int k = 0; k < 3; ++k) terms[k] = TermBetween(from[k], to[k], boundFrom, boundTo, clock);
     if (AllZero(terms)) return;
     std::string text = "translate ";
     AppendTerms(text, terms, clock);
@@ -309,19 +355,24 @@ TweenWriting TweenStatements(const Matrix& from, const Matrix& to, const TweenOp
         writing.refusal = TweenRefusalText(check, fromName, toName);
         return writing;
     }
-    const Clock clock = ClockOf(options);
-    for (const double share : kShares) {
-        std::string text =
-            options.screw ? ScrewText(screw, from, to, share, clock) : PlanText(plan, from, to, share, clock);
-        if (text.empty()) text = kIdentityText;
-        if (HoldsAt(text, options.clockFrom, from) && HoldsAt(text, options.clockTo, to)) {
-            writing.text = std::move(text);
-            return writing;
+    // The terms by their ends only where a + b*clock cannot keep both.
+    for (const bool ends : {false, true}) {
+        const Clock clock = ClockOf(options, ends);
+        for (const double share : kShares) {
+            std::string text =
+                options.screw ? ScrewText(screw, from, to, share, clock) : PlanText(plan, from, to, share, clock);
+            if (text.empty()) text = kIdentityText;
+            if (HoldsAt(text, options.clockFrom, from) && HoldsAt(text, options.clockTo, to)) {
+                writing.text = std::move(text);
+                return writing;
+            }
         }
     }
-    writing.refusal =
-        "no text in clock keeps both ends within 1e-10 of their rows: the numbers are beyond what "
-        "doubles carry";
+    writing.refusal = options.screw
+                          ? "no screw keeps both ends within 1e-10 of their rows: its axis lies too far out for "
+                            "doubles to carry the ends' translations (the tween without a screw keeps them)"
+                          : "no text in clock keeps both ends within 1e-10 of their rows: the numbers are beyond "
+                            "what doubles carry";
     return writing;
 }
 

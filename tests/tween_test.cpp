@@ -115,6 +115,28 @@ TEST(Tween, BothEndsHoldForRandomPairs) {
     RecordProperty("worst_row_share", std::to_string(worst));
 }
 
+// Ends of any size, far apart: a + b*clock would lose the smaller end to cancellation
+// (1e30 + (1 - 1e30)*1 is 0), and a determinant of the largest would overflow.
+TEST(Tween, EndsOfAnySizeHold) {
+    const auto power = [] { return std::pow(10.0, Uniform(-100, 100)); };
+    for (int n = 0; n < 20000; ++n) {
+        const bool mirrored = n % 4 == 3;
+        Matrix ends[2];
+        for (Matrix& end : ends) {
+            const double size = power(), move = n % 5 == 0 ? 0 : power();
+            const auto factor = [&] { return size * std::exp(Uniform(-10, 10)); };
+            end = WithTranslation(
+                Product(Product(RandomRotation(), Diagonal(mirrored ? -factor() : factor(), factor(), factor())),
+                        RandomRotation()),
+                move * Uniform(-1, 1), move * Uniform(-1, 1), move * Uniform(-1, 1));
+        }
+        const TweenWriting w = TweenStatements(ends[0], ends[1], {});
+        ASSERT_TRUE(w.ok()) << w.refusal;
+        ASSERT_LE(RowError(Read(w.text, 0), ends[0]), kTweenRowShare) << w.text;
+        ASSERT_LE(RowError(Read(w.text, 1), ends[1]), kTweenRowShare) << w.text;
+    }
+}
+
 // In the middle the stretch and translation are the ends' linear interpolation, and the
 // rotation lies on the shortest arc: c of the way from R_FROM and 1 − c from R_TO.
 TEST(Tween, TheMiddleIsLinearStretchAndTranslationAndTheShortestArc) {
@@ -268,6 +290,13 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "Axis_Rotate_Trans(<0.70710678119, -0.70710678119, 0>, 180*clock)"},
         Case{"Mirrored", "scale -1", "scale -2 rotate 90*x", {}, "scale -1 - clock rotate 90*clock*x"},
+        // Ends too far apart for a + b*clock: each end by its own weight.
+        Case{"EndsFarApart", "translate 1e30*x", "translate x", {}, "translate <1e30*(1 - clock) + clock, 0, 0>"},
+        Case{"EndsFarApartInARange",
+             "scale 1e30",
+             "scale 1",
+             {.clockFrom = 1, .clockTo = 3},
+             "scale (1e30*(3 - clock) + (clock - 1))/(3 - 1)"},
         Case{"ClockRange",
              "",
              "translate -x rotate 90*y translate x",
@@ -373,6 +402,12 @@ INSTANTIATE_TEST_SUITE_P(
                        1,
                        "kestrane-cli: a screw needs the same stretch at both ends, so that FROM^-1 * TO is a rigid "
                        "motion; here the stretch changes"},
+        // At clock 0, 0.1 - 1e12 + 1e12 is not 0.1 in doubles.
+        CommandFailure{"ScrewAxisTooFarOut",
+                       {"--screw", "translate 0.1*x", "translate 0.1*x translate -1e12*x rotate 90*y translate 1e12*x"},
+                       1,
+                       "kestrane-cli: no screw keeps both ends within 1e-10 of their rows: its axis lies too far out "
+                       "for doubles to carry the ends' translations (the tween without a screw keeps them)"},
         CommandFailure{"MissingTo", {"--from-file", "-"}, 2, "kestrane-cli: missing operand: TO"},
         CommandFailure{"ThreeTexts",
                        {"", "", ""},
