@@ -63,7 +63,7 @@ std::string Difference(const std::string& x, double y) {
 // terms written by their ends, what is left of the range and what divides it.
 struct Clock {
     std::string text;
-    double span;
+    double span = 1;
     bool ends = false;
     std::string left;     // (1 - clock), (B - clock)
     std::string divisor;  // nothing for the range 0 to 1, else /(B - A)
@@ -71,7 +71,10 @@ struct Clock {
 
 Clock ClockOf(const TweenOptions& options, bool ends) {
     const double a = options.clockFrom, b = options.clockTo;
-    Clock c{a == 0 ? std::string("clock") : Difference("clock", a), b - a, ends};
+    Clock c;
+    c.text = a == 0 ? std::string("clock") : Difference("clock", a);
+    c.span = b - a;
+    c.ends = ends;
     c.left = "(" + NumberText(b) + " - clock)";
     if (a != 0 || b != 1) c.divisor = "/" + Difference(NumberText(b), a);
     return c;
@@ -152,7 +155,10 @@ void AppendTerms(std::string& out, const std::array<Term, 3>& terms, const Clock
 void AppendConstants(std::string& out, const std::array<Decimal, 3>& c) {
     std::array<Term, 3> terms;
     for (int k = 0; k < 3; ++k) terms[k] = {c[k], {}};
-    AppendTerms(out, terms, {"clock", 1});
+    Clock constant;
+    constant.text = "clock";
+    constant.span = 1;
+    AppendTerms(out, terms, constant);
 }
 
 bool AllZero(const std::array<Term, 3>& terms) {
