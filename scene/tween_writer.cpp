@@ -54,8 +54,9 @@ std::string NumberText(double x) {
     return text;
 }
 
-// "(x - y)", or "(x + |y|)" for a negative y.
+// "(x - y)", or "(x + |y|)" for a negative y; x alone for 0.
 std::string Difference(const std::string& x, double y) {
+    if (y == 0) return x;
     return "(" + x + (y < 0 ? " + " : " - ") + NumberText(std::fabs(y)) + ")";
 }
 
