@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
@@ -112,7 +113,8 @@ TEST(Tween, BothEndsHoldForRandomPairs) {
         ASSERT_LE(error, kTweenRowShare) << w.text;
         worst = std::fmax(worst, error);
     }
-    RecordProperty("worst_row_share", std::to_string(worst));
+    char text[32];
+    RecordProperty("worst_row_share", std::string(text, std::to_chars(text, text + sizeof text, worst).ptr));
 }
 
 // Ends of any size, far apart: a + b*clock would lose the smaller end to cancellation
