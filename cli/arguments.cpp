@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <cmath>
+
 #include "base/decimal.h"
 #include "base/hidden_characters.h"
 #include "cli/input.h"
@@ -45,12 +47,17 @@ constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a form
 constexpr OptionRow kAxesOption{"--axes", kAxes, 0, nullptr};
 constexpr std::string_view kAxesAttached = "--axes=";
 constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
+constexpr OptionRow kFromFileOption{"--from-file", kTween, 1, "--from-file needs a FILE (- for standard input)"};
+constexpr OptionRow kToFileOption{"--to-file", kTween, 1, "--to-file needs a FILE (- for standard input)"};
+constexpr OptionRow kScrewOption{"--screw", kTween, 0, nullptr};
+constexpr OptionRow kClockRangeOption{"--clock-range", kTween, 2, "--clock-range needs two numbers: A B"};
 constexpr OptionRow kEachOption{"--each", kEach, 0, nullptr};
 constexpr OptionRow kEachLineOption{"--each=line", kEach, 0, nullptr};
 constexpr OptionRow kEachBlockOption{"--each=block", kEach, 0, nullptr};
-constexpr const OptionRow* kOptions[] = {&kFileOption,      &kClockOption, &kPointOption,    &kPointsFileOption,
-                                         &kListOption,      &kExactOption, &kFormatOption,   &kAxesOption,
-                                         &kToleranceOption, &kEachOption,  &kEachLineOption, &kEachBlockOption};
+constexpr const OptionRow* kOptions[] = {&kFileOption,       &kClockOption,    &kPointOption,    &kPointsFileOption,
+                                         &kListOption,       &kExactOption,    &kFormatOption,   &kAxesOption,
+                                         &kToleranceOption,  &kFromFileOption, &kToFileOption,   &kScrewOption,
+                                         &kClockRangeOption, &kEachOption,     &kEachLineOption, &kEachBlockOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -65,6 +72,17 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
         if (invocation.file) return std::string("--list reads no statements, so it takes no --file");
         if (invocation.axes) return std::string("--list names every form's axes, so it takes no --axes");
         if (invocation.each != EachText::Whole) return std::string("--list reads no texts, so it takes no --each");
+        return std::nullopt;
+    }
+    if (command.takes & kTween) {
+        // FROM and TO, each an operand unless its file is given.
+        const int files = (invocation.fromFile ? 1 : 0) + (invocation.toFile ? 1 : 0);
+        if (count + files < 2) return std::string("missing operand: ") + (invocation.fromFile ? "TO" : "FROM TO");
+        if (count + files > 2)
+            return "extra operand " + QuotedVisible(invocation.operands[static_cast<std::size_t>(2 - files)]) +
+                   " (quote each of FROM and TO as one text)";
+        if (invocation.fromFile == kStandardInputName && invocation.toFile == kStandardInputName)
+            return std::string("FROM and TO cannot both be read from standard input");
         return std::nullopt;
     }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
@@ -120,7 +138,7 @@ Request ReadArguments(std::span<const std::string_view> args) {
     request.kind = Request::Kind::Run;
     Invocation& invocation = request.invocation;
     invocation.command = command;
-    bool options = true, clockGiven = false;
+    bool options = true, clockGiven = false, clockRangeGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (!options || !IsOption(arg)) {
@@ -179,6 +197,23 @@ Request ReadArguments(std::span<const std::string_view> args) {
         } else if (option == &kEachOption || option == &kEachLineOption || option == &kEachBlockOption) {
             if (invocation.each != EachText::Whole) return UsageError(command, "--each is given twice");
             invocation.each = option == &kEachBlockOption ? EachText::Block : EachText::Line;
+        } else if (option == &kFromFileOption || option == &kToFileOption) {
+            auto& file = option == &kFromFileOption ? invocation.fromFile : invocation.toFile;
+            if (file) return UsageError(command, GivenTwice(*option));
+            file = values[0];
+        } else if (option == &kScrewOption) {
+            invocation.screw = true;
+        } else if (option == &kClockRangeOption) {
+            if (clockRangeGiven) return UsageError(command, GivenTwice(*option));
+            const std::optional<double> a = ReadCoordinate(values[0]), b = ReadCoordinate(values[1]);
+            if (!a) return UsageError(command, NotANumber(values[0]));
+            if (!b) return UsageError(command, NotANumber(values[1]));
+            if (*a == *b || !std::isfinite(*b - *a))
+                return UsageError(command, "--clock-range needs two different clocks, but got " +
+                                               QuotedVisible(values[0]) + " and " + QuotedVisible(values[1]));
+            invocation.clockFrom = *a;
+            invocation.clockTo = *b;
+            clockRangeGiven = true;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")

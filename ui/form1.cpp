@@ -273,6 +273,7 @@ void Form1::History_Click(bool shown) {
         connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
         connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::HistoryLevel_Click);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
+        connect(historyWindow_, &HistoryWindow::tweenRequested, this, &Form1::CopyTween_Click);
         historyWindow_->setWindowIcon(ProgramIcon());
         KeepBeside(historyWindow_, this);
     }
