@@ -3,6 +3,7 @@
 #include "base/decimal.h"
 #include "base/hidden_characters.h"
 #include "cli/input.h"
+#include "text/form_table.h"
 
 namespace kestrane::cli {
 
@@ -45,9 +46,10 @@ constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a form
 constexpr OptionRow kAxesOption{"--axes", kAxes, 0, nullptr};
 constexpr std::string_view kAxesAttached = "--axes=";
 constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
-constexpr const OptionRow* kOptions[] = {&kFileOption,   &kClockOption,  &kPointOption, &kPointsFileOption,
-                                         &kListOption,   &kExactOption,  &kFormatOption, &kAxesOption,
-                                         &kToleranceOption};
+constexpr OptionRow kFormOption{"--form", kForm, 1, "--form needs a FORMAT (or auto)"};
+constexpr const OptionRow* kOptions[] = {&kFileOption,      &kClockOption, &kPointOption,  &kPointsFileOption,
+                                         &kListOption,      &kExactOption, &kFormatOption, &kAxesOption,
+                                         &kToleranceOption, &kFormOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -63,6 +65,8 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
         if (invocation.axes) return std::string("--list names every form's axes, so it takes no --axes");
         return std::nullopt;
     }
+    if (invocation.form && invocation.clockGiven)
+        return std::string("--clock is for statements; with --form the text is read as that form");
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
     if (count > command.maxOperands)
         return "one operand too many: " + QuotedVisible(invocation.operands[command.maxOperands]) +
@@ -152,7 +156,7 @@ Request ReadArguments(std::span<const std::string_view> args) {
             const std::optional<double> value = ReadCoordinate(values[0]);
             if (!value) return UsageError(command, NotANumber(values[0]));
             invocation.clock = *value;
-            clockGiven = true;
+            invocation.clockGiven = clockGiven = true;
         } else if (option == &kPointOption) {
             Point p{};
             for (int k = 0; k < 3; ++k) {
@@ -172,6 +176,12 @@ Request ReadArguments(std::span<const std::string_view> args) {
             if (*value < 0)
                 return UsageError(command, "--tolerance takes no negative bound, but got " + QuotedVisible(values[0]));
             invocation.tolerance = *value;
+        } else if (option == &kFormOption) {
+            if (invocation.form) return UsageError(command, GivenTwice(*option));
+            if (values[0] != "auto" && FindExportForm(values[0]) == nullptr)
+                return UsageError(command,
+                                  "unknown form " + QuotedVisible(values[0]) + " (import --list names them, and auto)");
+            invocation.form = values[0];
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")

@@ -27,12 +27,14 @@ struct Invocation {
     std::optional<std::string_view> pointsFile;  // --points
     std::optional<std::string_view> file;        // --file: the statements' file, "-" for standard input
     double clock = 0;                            // --clock
-    bool list = false;                           // --list
-    bool exact = false;                          // --exact
-    std::optional<double> tolerance;             // --tolerance: explain's bound on each element
-    std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
-    bool axes = false;                           // --axes: convert between the tool's axes and the scene's
-    const AxesConvention* axesNamed = nullptr;   // --axes NAME: those axes rather than the form's own
+    bool clockGiven = false;
+    bool list = false;                          // --list
+    bool exact = false;                         // --exact
+    std::optional<double> tolerance;            // --tolerance: explain's bound on each element
+    std::optional<std::string_view> form;       // --form: explain's text in that form, or "auto"
+    std::string_view format = "text";           // --format: scan's output, "text" or "tsv"
+    bool axes = false;                          // --axes: convert between the tool's axes and the scene's
+    const AxesConvention* axesNamed = nullptr;  // --axes NAME: those axes rather than the form's own
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -46,6 +48,7 @@ enum Takes : unsigned {
     kFormat = 1u << 5,      // --format text|tsv
     kAxes = 1u << 6,        // --axes [NAME]
     kTolerance = 1u << 7,   // --tolerance T: it writes statements within T of each element
+    kForm = 1u << 8,        // --form FORMAT|auto: it reads TEXT in another tool's form
 };
 
 struct SubcommandSpec {
