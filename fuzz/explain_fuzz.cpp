@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reading.ok()) m = ComposeOntoIdentity(reading.step), precision = MatrixTextPrecision(text);
     } else {
         // explain --form NAME, or --form auto
-        const FormReading reading =
-            way - 2 < forms ? ExportForms()[way - 2].read(text) : ReadAnyForm(text).reading;
+        const FormReading reading = way - 2 < forms ? ExportForms()[way - 2].read(text) : ReadAnyForm(text).reading;
         if (reading.ok()) m = reading.matrix, precision = reading.precision;
     }
     if (!m || !IsFinite(*m)) return 0;
