@@ -208,13 +208,19 @@ void RunExport(const Invocation& invocation, Outcome& outcome) {
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (export --list names them)",
                          outcome);
-    const auto composed = ComposedMatrix(invocation, outcome);
+    std::string storage;
+    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
+    if (!text) return;
+    const auto composed = ComposedMatrixOf(*text, invocation, outcome);
     if (!composed) return;
     const AxesConvention* axes = AxesAskedFor(invocation, *form);
     const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
     std::string reason;
     if (form->refuses != nullptr && form->refuses(m, reason)) return Fail(reason, outcome);
-    Print(form->write(m), outcome);
+    // Statements are written as explain writes them, within a matrix text's precision; a
+    // conversion of axes only moves elements and changes their signs, so it keeps it.
+    const double precision = std::string_view(form->name) == "statements" ? MatrixTextPrecision(*text) : 0;
+    Print(precision > 0 ? StatementText(m, PrintedTolerance(m, precision)) : form->write(m), outcome);
 }
 
 void RunImport(const Invocation& invocation, Outcome& outcome) {

@@ -1345,7 +1345,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"translation\": [1, 2, 3], \"rotation\": [0, 0, 0.258819, 0.965926], \"scale\": [2, 2, 2]}"},
                  "",
                  "scale 2 rotate <0, 0, 30> translate <1, 2, 3>\n"},
-        TextCase{{"explain", "--form", "statements", "rotate 45*z"}, "", "rotate <0, 0, 45>\n"}));
+        TextCase{{"explain", "--form", "statements", "rotate 45*z"}, "", "rotate <0, 0, 45>\n"},
+        // export statements writes as explain does
+        TextCase{{"export", "statements", "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, 45>\n"}));
 
 // auto names the form it picked on standard error, as import does.
 TEST(Explain, AnyFormNotesTheFormPicked) {
