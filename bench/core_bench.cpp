@@ -357,6 +357,32 @@ void StatementFigures(Goals& goals) {
     goals.Ratio("statement reader: 1 MiB / 64 KiB", r.ratio, 20);
 }
 
+// A loop of 10^6 passes with one statement each, the most passes a text may make, against
+// the same 10^6 statements written out: what the directive interpreter costs a pass
+// beyond the statement, and the loop's own time, which the reader promises under a second.
+void LoopFigures(Goals& goals) {
+    const std::string loop = "#for (I, 1, 1000000) translate <1, 0.5, 0.25> #end";
+    std::string written;
+    for (long k = 0; k < 1'000'000; ++k) written += "translate <1, 0.5, 0.25>\n";
+    const StatementReading looped = ReadStatements(loop), plain = ReadStatements(written);
+    if (!looped.ok() || !plain.ok() || looped.step != plain.step) {
+        std::printf("  the loop of 10^6 passes does not read as its statements written out  MISSED\n");
+        goals.Miss();
+        return;
+    }
+    const auto r = Interleave(
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(ReadStatements(loop));
+        },
+        [&](long n) {
+            for (long k = 0; k < n; ++k) Keep(ReadStatements(written));
+        },
+        11, 0.5);
+    goals.AtMost("a loop of 10^6 passes, one statement each", r.a, 1, "s", 1);
+    Goals::Value("  the same 10^6 statements written out", r.b, 1, "s");
+    goals.Ratio("  the loop / the statements written out", r.ratio, 2);
+}
+
 // A text of declarations, `size` bytes or a little more: a float, a vector and a transform
 // declared in each block, the transform used in every fourth.
 std::string DeclarationText(std::size_t size) {
@@ -591,6 +617,7 @@ int main(int argc, char** argv) {
     ApplyFigure<SnapToInteger>("  SnapToInteger");
     TextFigures(goals);
     StatementFigures(goals);
+    LoopFigures(goals);
     if (!cli.empty()) {
         CommandLineReading(goals, cli, "statements", StatementText(8 << 20));
         CommandLineReading(goals, cli, "declarations", DeclarationText(8 << 20));

@@ -46,6 +46,8 @@ std::optional<Matrix> ComposedMatrixOf(std::string_view text, const Invocation& 
         Fail(VisibleText(ErrorText(*reading.error)), outcome);
         return std::nullopt;
     }
+    // The ray tracer renders such a matrix otherwise: said on standard error, the status kept.
+    if (reading.note) outcome.err += std::string(kProgram) + ": note: " + VisibleText(ErrorText(*reading.note)) + "\n";
     return ComposeOntoIdentity(reading.step);
 }
 

@@ -42,12 +42,15 @@ std::string ScanRecordText(std::string_view file, const ScanRecord& record, bool
     const std::string line = std::to_string(record.line), column = std::to_string(record.column);
     const std::string matrix = !record.ok() ? "" : exact ? ExactMatrixText(*record.matrix) : MatrixText(*record.matrix);
     const std::string last = record.ok() ? record.statements : ErrorText(*record.error);
+    const std::string note = record.note ? ErrorText(*record.note) : "";
     // The file's name as the error messages show it: nothing in it reaches a terminal raw.
     const std::string name = VisibleText(file);
     if (tsv)
         return TsvField(name) + "\t" + line + "\t" + column + "\t" + (record.ok() ? matrix : "-") + "\t" +
-               TsvField(last) + "\n";
-    return name + ":" + line + ":" + column + "\n" + (record.ok() ? matrix : "does not read") + "\n" + last + "\n";
+               TsvField(last) + "\t" + (record.reached.empty() ? "-" : TsvField(record.reached)) + "\t" +
+               (note.empty() ? "-" : TsvField(note)) + "\n";
+    return name + ":" + line + ":" + column + "\n" + (record.ok() ? matrix : "does not read") + "\n" + last + "\n" +
+           (record.reached.empty() ? "" : record.reached + "\n") + (note.empty() ? "" : "note: " + note + "\n");
 }
 
 void RunScan(const Invocation& invocation, Outcome& outcome) {

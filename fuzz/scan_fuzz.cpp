@@ -1,7 +1,9 @@
-// Scanning arbitrary bytes as a scene file: each run stands in the file, in the file's
-// order, at the line and column of its first byte, without overlapping the one before;
-// a run that reads gives a finite affine matrix and its statements, one that does not
-// gives a reason. A byte-order mark in front changes no record.
+// Scanning arbitrary bytes as a scene file: each run stands in the file, at the line and
+// column of its first byte; the runs reached at the top level come in the file's order,
+// each after the one before without overlapping it (a loop's passes and a macro's calls
+// list theirs again, with how they were reached); a run that reads gives a finite affine
+// matrix and its statements, one that does not gives a reason. A byte-order mark in front
+// changes no record.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,7 @@ struct Seen {
     std::size_t size;
     bool ok;
     std::string statements;
+    std::string reached;
 };
 
 // Line and column of a byte, LF, CR and CRLF each ending a line, a leading byte-order
@@ -45,13 +48,22 @@ void PositionOf(std::string_view text, std::size_t offset, int& line, int& colum
 
 std::vector<Seen> Scan(std::string_view text) {
     std::vector<Seen> seen;
-    std::size_t after = 0;  // the end of the run before
-    ScanScene(text, {}, [&](const ScanRecord& record) {
+    std::size_t after = 0;  // the end of the run before at the top level
+    // The bounds on loops and calls lowered, so that an input reaching them costs little:
+    // each pass may list runs, each written as its shortest statements (at 100 passes the
+    // target ran about 200 inputs a second a worker under the sanitizers).
+    ReadOptions options;
+    options.maxLoopIterations = 16;
+    options.maxMacroCalls = 16;
+    ScanScene(text, options, [&](const ScanRecord& record) {
         Check(record.text.data() >= text.data() &&
               record.text.data() + record.text.size() <= text.data() + text.size());
         const auto offset = static_cast<std::size_t>(record.text.data() - text.data());
-        Check(offset >= after && !record.text.empty());
-        after = offset + record.text.size();
+        Check(!record.text.empty());
+        if (record.reached.empty()) {
+            Check(offset >= after);
+            after = offset + record.text.size();
+        }
         int line = 0, column = 0;
         PositionOf(text, offset, line, column);
         Check(record.line == line && record.column == column);
@@ -64,7 +76,9 @@ std::vector<Seen> Scan(std::string_view text) {
             Check(record.error && !record.error->message.empty() && record.error->line >= 1 &&
                   record.error->column >= 1);
         }
-        seen.push_back({offset, record.line, record.column, record.text.size(), record.ok(), record.statements});
+        Check(!record.note || record.ok());
+        seen.push_back(
+            {offset, record.line, record.column, record.text.size(), record.ok(), record.statements, record.reached});
     });
     return seen;
 }
@@ -81,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(marked[k].offset == plain[k].offset + 3 && marked[k].size == plain[k].size);
         Check(marked[k].line == plain[k].line && marked[k].column == plain[k].column);
         Check(marked[k].ok == plain[k].ok && marked[k].statements == plain[k].statements);
+        Check(marked[k].reached == plain[k].reached);
     }
     return 0;
 }

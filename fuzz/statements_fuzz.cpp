@@ -1,7 +1,7 @@
-// Reading statements on arbitrary bytes: a text that reads gives a finite affine step;
-// one that does not gives the identity and an error placed within the text, with a
-// message. The same text inside a transform block, or read as a scene file's piece,
-// reads to the same step.
+// Reading statements on arbitrary bytes, directives too: a text that reads gives a finite
+// affine step, and any note stands within it; one that does not gives the identity and an
+// error placed within the text, with a message. The same text inside a transform block,
+// or read as a scene file's piece, reads to the same step.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,15 +31,25 @@ bool SameValues(const Matrix& a, const Matrix& b) {
 
 }  // namespace
 
+// The bounds on loops and calls lowered, so that an input reaching them costs a few
+// thousand steps, not millions: the same checks stop it.
+ReadOptions Bounded() {
+    ReadOptions options;
+    options.maxLoopIterations = 1000;
+    options.maxMacroCalls = 1000;
+    return options;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const StatementReading reading = ReadStatements(text);
+    const StatementReading reading = ReadStatements(text, Bounded());
     if (!reading.ok()) {
         Check(WithinText(text, reading.error->line, reading.error->column));
         Check(!reading.error->message.empty());
         Check(reading.step == kIdentity);
         return 0;
     }
+    if (reading.note) Check(WithinText(text, reading.note->line, reading.note->column));
     const Matrix& m = reading.step;
     Check(IsFinite(m));
     Check(m[0][3] == 0 && m[1][3] == 0 && m[2][3] == 0 && m[3][3] == 1);
@@ -47,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A block composed onto the identity is the block's own step (up to the sign of zeros);
     // a byte-order mark stands only at the start of a text.
     const std::string_view inner = text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
-    const StatementReading block = ReadStatements("transform {" + std::string(inner) + "\n}");
+    const StatementReading block = ReadStatements("transform {" + std::string(inner) + "\n}", Bounded());
     if (block.ok()) {
         Check(SameValues(block.step, m));
     } else {
@@ -56,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Read as a scene file's piece, after a piece that declares nothing, the text gives the
     // same step at the same place.
-    SceneSession session;
+    SceneSession session(Bounded());
     Check(session.Read("// a file's first line\n", 1, 1).ok());
     const StatementReading piece = session.Read(text, 1, 1);
     Check(piece.ok() && SameValues(piece.step, m));

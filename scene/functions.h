@@ -14,11 +14,12 @@ namespace kestrane::scene {
 struct Function {
     std::string_view name;
     // Each argument's kind: 'f' a float, 'v' a vector (a float or a 2-component vector
-    // promoted to three components); "f+" is two or more floats.
+    // promoted to three components), 't' a transform; "f+" is one or more floats.
     std::string_view kinds;
     // The value, or false with `why` set for an argument outside the domain. A result
-    // that is not finite is refused by the caller.
-    bool (*apply)(const Value* arguments, int count, Value& result, State& scratch, std::string& why);
+    // that is not finite is refused by the caller. The transforms are the 't' arguments'.
+    bool (*apply)(const Value* arguments, int count, const Matrix* transforms, Value& result, State& scratch,
+                  std::string& why);
 };
 
 // The function of that name, or null.
@@ -28,7 +29,9 @@ const Function* FindFunction(std::string_view name);
 double Dot(const Vector3& a, const Vector3& b);
 Vector3 Cross(const Vector3& a, const Vector3& b);
 double Length(const Vector3& v);
-// v divided by its length, or false for a vector of length 0 (or one too long to measure).
+// v divided by its length, or false for a vector of length 0. A vector whose length
+// underflows or overflows is measured scaled by a power of two, so that it keeps its
+// direction.
 bool Normalized(const Vector3& v, Vector3& unit);
 // The point v · M of a row vector on the linear part of M.
 Vector3 TimesLinear(const Vector3& v, const Matrix& m);

@@ -130,8 +130,8 @@ bool Reorient(const Value* a, Matrix& step, State& scratch, std::string& why) {
 }
 
 constexpr NamedTransform kNamedTransforms[] = {
-    {"Shear_Trans", "vvv", "(A, B, C)", Shear},
-    {"Matrix_Trans", "vvvv", "(A, B, C, D)", MatrixOfRows},
+    {"Shear_Trans", "VVV", "(A, B, C)", Shear, true},
+    {"Matrix_Trans", "VVVV", "(A, B, C, D)", MatrixOfRows, true},
     {"Axis_Rotate_Trans", "vf", "(AXIS, DEGREES)", AxisRotate},
     {"Rotate_Around_Trans", "vv", "(R, P)", RotateAround},
     {"Axial_Scale_Trans", "vf", "(AXIS, AMOUNT)", AxialScale},

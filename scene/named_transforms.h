@@ -13,10 +13,13 @@ namespace kestrane::scene {
 
 struct NamedTransform {
     std::string_view name;
-    std::string_view kinds;      // each argument's kind: 'f' a float, 'v' a vector
+    // Each argument's kind: 'f' a float, 'v' a vector (a float or a 2-component vector
+    // promoted), 'V' a vector of three components, whose .x, .y and .z the definition takes.
+    std::string_view kinds;
     std::string_view arguments;  // as a message lists them: "(A, B, C)"
     // The step, or false with `why` set.
     bool (*build)(const Value* arguments, Matrix& step, State& scratch, std::string& why);
+    bool matrix = false;  // defined as a matrix statement of its arguments' components
 };
 
 const NamedTransform* FindNamedTransform(std::string_view name);

@@ -29,7 +29,10 @@ StatementReading SceneSession::Read(std::string_view piece, int firstLine, int f
     options.firstLine = firstLine;
     options.firstColumn = firstColumn;
     auto reader = std::make_unique<scene::Reader>(piece, options, *names_);
-    return reader->Read();
+    StatementReading reading = reader->Read();
+    // A macro's body is tokens of its piece.
+    names_->ForgetMacros();
+    return reading;
 }
 
 void SceneSession::Unreadable(std::string_view name, std::string reason) {

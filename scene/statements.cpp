@@ -1,4 +1,4 @@
-// The reader's statements: blocks, declarations and directives.
+// The reader's statements: blocks, declarations and the values they hold.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -13,25 +13,29 @@
 
 namespace kestrane::scene {
 
-// One open `transform { }` block: what it has composed so far, and the name it declares
-// when it is a declaration's value.
+// One open `transform { }` block: what it has composed so far.
 struct Reader::Block {
     Matrix step = kIdentity;
     Position open;
     bool inverse = false;
     Position firstInverse;
-    bool declares = false;
-    std::string_view name;
 };
 
 Reader::Reader(std::string_view text, const ReadOptions& options, Names& names)
-    : lexer_(text, options.firstLine, options.firstColumn), clock_(options.clock), names_(names) {}
+    : names_(names), clock_(options.clock), maxPasses_(options.maxLoopIterations), maxCalls_(options.maxMacroCalls) {
+    Input input;
+    input.lexer = Lexer(text, options.firstLine, options.firstColumn);
+    PushInput(std::move(input));
+}
+
+Reader::~Reader() = default;
 
 StatementReading Reader::Read() {
     StatementReading reading;
     Matrix step = kIdentity;
-    if (Statements(step)) {
+    if (Advance() && Statements(step, nullptr)) {
         reading.step = step;
+        reading.note = std::move(note_);
     } else {
         reading.error = std::move(error_);
     }
@@ -43,55 +47,69 @@ bool Reader::Fail(Position at, std::string message) {
     return false;
 }
 
-// statements: (transform | 'inverse' | directive | statement)*
+// statements: (transform | 'inverse' | directive | macro-call | statement)*
 // transform: 'transform' ('{' statements '}' | transform-value)
-// Blocks are kept on an explicit stack, so that their depth costs no stack.
-bool Reader::Statements(Matrix& result) {
+// Blocks are kept on an explicit stack, so that their depth costs no stack; a macro called
+// as a statement is read in place, its blocks closed within its body.
+bool Reader::Statements(Matrix& result, const Token* block) {
     std::vector<Block> blocks;
-    blocks.emplace_back();  // the text itself, an outermost block
-    if (!Advance()) return false;
-    const auto open = [&](Position at, bool declares, std::string_view name) {
-        if (static_cast<int>(blocks.size()) > kMaxStatementNesting)
+    blocks.emplace_back();  // the text itself, or the block declared
+    const std::size_t base = inputs_.size();
+    const auto open = [&](Position at) {
+        if (blocks_ >= kMaxStatementNesting)
             return Fail(at, "transform blocks nested deeper than " + std::to_string(kMaxStatementNesting) + " levels");
+        ++blocks_;
         blocks.emplace_back();
         blocks.back().open = at;
-        blocks.back().declares = declares;
-        blocks.back().name = name;
         return Advance();
     };
+    if (block != nullptr) {
+        if (blocks_ >= kMaxStatementNesting)
+            return Fail(block->at,
+                        "transform blocks nested deeper than " + std::to_string(kMaxStatementNesting) + " levels");
+        ++blocks_;
+        blocks.back().open = block->at;
+        if (!Advance()) return false;
+    }
     for (;;) {
         Block& current = blocks.back();
         const Token t = token_;
+        // Inside the body of a macro called as a statement from this loop, whose blocks
+        // open and close within the body.
+        const bool inCall = inputs_.size() > base;
         if (t.kind == Kind::End) {
-            if (blocks.size() > 1)
+            if (inCall ? blocks_ > calls_.back().blocks : blocks.size() > 1 || block != nullptr)
                 return Fail(t.at, "missing '}' to close the 'transform {' at " + PositionText(current.open));
+            if (inCall) {
+                if (!StatementCallEnds()) return false;
+                continue;
+            }
+            if (!OpenSectionsAtEnd()) return false;
             result = current.step;
             return true;
         }
         if (t.kind == Kind::RightBrace) {
-            if (blocks.size() == 1) return Fail(t.at, "a '}' without a 'transform {' to close");
-            Matrix block = current.step;
-            const Block closed = current;
-            blocks.pop_back();
-            if (closed.inverse) {
+            const bool declared = block != nullptr && blocks.size() == 1;
+            if (inCall ? blocks_ == calls_.back().blocks : blocks.size() == 1 && !declared)
+                return Fail(t.at, "a '}' without a 'transform {' to close");
+            Matrix closed = current.step;
+            if (current.inverse) {
                 Matrix inverted;
-                if (!InverseOf(block, inverted) || !IsFinite(inverted))
-                    return Fail(closed.firstInverse, "'inverse' of a block that cannot be inverted");
-                block = inverted;
+                if (!InverseOf(closed, inverted) || !IsFinite(inverted))
+                    return Fail(current.firstInverse, "'inverse' of a block that cannot be inverted");
+                closed = inverted;
             }
-            if (closed.declares) {
-                names_.DeclareTransform(closed.name, block);
-            } else if (!Compose(blocks.back().step, block, t.at)) {
-                return false;
+            --blocks_;
+            if (declared) {
+                result = closed;
+                return Advance();
             }
-            if (!Advance()) return false;
-            if (closed.declares && token_.kind == Kind::Semicolon && !Advance()) return false;
+            blocks.pop_back();
+            if (!Compose(blocks.back().step, closed, t.at) || !Advance()) return false;
             continue;
         }
         if (t.kind == Kind::Directive) {
-            OpenDeclaration declaration;
-            if (!Directive(declaration)) return false;
-            if (declaration.opens && !open(declaration.at, true, declaration.name)) return false;
+            if (!Directive()) return false;
             continue;
         }
         if (t.kind == Kind::String) return Fail(t.at, "strings are not read: give only transformation statements");
@@ -102,7 +120,7 @@ bool Reader::Statements(Matrix& result) {
         if (t.text == "transform") {
             if (!Advance()) return false;
             if (token_.kind == Kind::LeftBrace) {
-                if (!open(t.at, false, {})) return false;
+                if (!open(t.at)) return false;
                 continue;
             }
             Matrix step;
@@ -113,7 +131,8 @@ bool Reader::Statements(Matrix& result) {
             continue;
         }
         if (t.text == "inverse") {
-            if (blocks.size() == 1) return Fail(t.at, "'inverse' stands only inside a 'transform { }' block");
+            if (blocks.size() == 1 && block == nullptr)
+                return Fail(t.at, "'inverse' stands only inside a 'transform { }' block");
             if (!current.inverse) current.firstInverse = t.at;
             current.inverse = true;
             if (!Advance()) return false;
@@ -137,7 +156,20 @@ bool Reader::Composed(Matrix& m, Position at) {
     return true;
 }
 
-// statement: ('translate' | 'scale' | 'rotate') vector-expression | 'matrix' matrix-elements | transform-value
+void Reader::NoteSingular(const Matrix& step, Position at, std::string_view what) {
+    if (note_) return;
+    const double determinant = step[0][0] * (step[1][1] * step[2][2] - step[1][2] * step[2][1]) -
+                               step[0][1] * (step[1][0] * step[2][2] - step[1][2] * step[2][0]) +
+                               step[0][2] * (step[1][0] * step[2][1] - step[1][1] * step[2][0]);
+    if (determinant != 0) return;
+    // Kestrane, a calculator, keeps the product.
+    note_ = TextError{at, std::string(what) +
+                              " has a linear part of determinant 0: the ray tracer renders it with its "
+                              "translation alone"};
+}
+
+// statement: ('translate' | 'scale' | 'rotate') vector-expression | 'matrix' matrix-elements
+//            | macro-call | transform-value
 bool Reader::Statement(Matrix& m) {
     const Token word = token_;
     const auto parameters = [this](double a, double b, double c) {
@@ -173,9 +205,12 @@ bool Reader::Statement(Matrix& m) {
     }
     if (word.text == "matrix") {
         Matrix t = kIdentity;
-        if (!MatrixElements(t)) return false;
+        if (!MatrixElements(t, word.at)) return false;
+        NoteSingular(t, word.at, "'matrix'");
         return Compose(m, t, word.at);
     }
+    if (const NameValue* n = names_.Find(word.text); n != nullptr && n->kind == Declared::Macro)
+        return StatementCall(word, n->slot);
     Matrix step;
     bool found = false;
     if (!TransformValue(step, found)) return false;
@@ -235,32 +270,43 @@ bool Reader::NamedTransformation(const NamedTransform& t, Matrix& step) {
     if (token_.kind != Kind::LeftParen)
         return Fail(token_.at, "expected '(' after " + QuotedPiece(t.name) + ", found " + Describe(token_));
     std::vector<Value> arguments;
-    if (!Arguments(arguments, -1)) return false;
+    if (!Arguments(arguments, -1, t.kinds)) return false;
     const std::string called = QuotedPiece(t.name) + " " + std::string(t.arguments);
     if (arguments.size() != t.kinds.size()) {
         return Fail(name.at, called + " takes " + std::to_string(t.kinds.size()) + " arguments; this call gives " +
                                  std::to_string(arguments.size()));
     }
     for (std::size_t k = 0; k < arguments.size(); ++k) {
-        if (t.kinds[k] == 'v') {
+        const std::string argument = called + ": argument " + std::to_string(k + 1);
+        if (t.kinds[k] == 'V') {
+            // Its definition takes the argument's .x, .y and .z.
+            if (arguments[k].size != 3)
+                return Fail(name.at, argument + " is a vector of three components; this one " +
+                                         (arguments[k].vector() ? "has two" : "is a float"));
+        } else if (t.kinds[k] == 'v') {
             Promote(arguments[k], 3);
         } else if (arguments[k].vector()) {
-            return Fail(name.at, called + ": argument " + std::to_string(k + 1) + " is a float; this one is a vector");
+            return Fail(name.at, argument + " is a float; this one is a vector");
         }
     }
     std::string why;
     if (!t.build(arguments.data(), step, scratch_, why)) return Fail(name.at, QuotedPiece(t.name) + ": " + why);
+    if (t.matrix) NoteSingular(step, name.at, QuotedPiece(t.name));
     return true;
 }
 
 // matrix-elements: '<' float-expression (','? float-expression){11} '>'
-bool Reader::MatrixElements(Matrix& t) {
+bool Reader::MatrixElements(Matrix& t, Position) {
     if (!Advance()) return false;
     if (token_.kind != Kind::Less) return Fail(token_.at, "expected '<' after 'matrix', found " + Describe(token_));
     const Position open = token_.at;
     if (!Advance()) return false;
+    const InVector outer = inVector_;
+    const std::optional<Position> outerComparison = bareComparison_;
+    bareComparison_.reset();
     for (int k = 0;; ++k) {
         double element;
+        inVector_ = k == 0 ? InVector::First : InVector::Later;
         if (!FloatExpression(element)) return false;
         if (k < 12) t[k / 3][k % 3] = element;
         const bool comma = token_.kind == Kind::Comma;
@@ -270,7 +316,10 @@ bool Reader::MatrixElements(Matrix& t) {
             continue;
         }
         if (token_.kind == Kind::Greater) {
+            if (bareComparison_) return Fail(token_.at, kBareComparison);
             if (k != 11) return Fail(token_.at, "a matrix has twelve elements; this one has " + std::to_string(k + 1));
+            inVector_ = outer;
+            bareComparison_ = outerComparison;
             return Advance();
         }
         return Fail(token_.at,
@@ -278,20 +327,50 @@ bool Reader::MatrixElements(Matrix& t) {
     }
 }
 
-// directive: declaration | include
-// Any other directive is refused, with what to give in its place.
-bool Reader::Directive(OpenDeclaration& open) {
-    const Token d = token_;
-    if (d.text == "#declare" || d.text == "#local") return Declaration(open);
-    if (d.text == "#include") return Include();
-    if (const DirectiveWord* known = FindDirective(d.text.substr(1)); known != nullptr && known->unread != nullptr)
-        return Fail(d.at, std::string("'").append(d.text) + "' " + known->unread);
-    return Fail(d.at, "unknown directive " + QuotedPiece(d.text));
+// value: 'transform' ('{' statements '}' | transform-value) | transform-value | macro-call
+//        | expression
+bool Reader::AnyValue(Held& held) {
+    if (token_.kind == Kind::Word) {
+        if (token_.text == "transform") {
+            const Token word = token_;
+            if (!Advance()) return false;
+            held.kind = Declared::Transform;
+            if (token_.kind == Kind::LeftBrace) return Statements(held.matrix, &word);
+            bool found = false;
+            if (token_.kind == Kind::Word && !TransformValue(held.matrix, found)) return false;
+            if (!found) return TransformExpected();
+            return true;
+        }
+        bool found = false;
+        if (!TransformValue(held.matrix, found)) return false;
+        if (found) {
+            held.kind = Declared::Transform;
+            return true;
+        }
+        if (const NameValue* n = names_.Find(token_.text); n != nullptr && n->kind == Declared::Macro) {
+            const Token name = token_;
+            Held value;
+            primaryLeads_ = false;
+            if (!MacroValue(name, n->slot, value, true)) return false;
+            if (value.kind == Declared::Transform) {
+                held = value;
+                return true;
+            }
+            // A float or a vector: the first operand of the expression.
+            if (!Expression(held.value, &value.value)) return false;
+            held.kind = held.value.vector() ? Declared::Vector : Declared::Float;
+            return true;
+        }
+    }
+    if (!Expression(held.value)) return false;
+    held.kind = held.value.vector() ? Declared::Vector : Declared::Float;
+    return true;
 }
 
-// declaration: ('#declare' | '#local') NAME '=' (transform | transform-value | expression) ';'?
-// A block's value is declared when the block closes.
-bool Reader::Declaration(OpenDeclaration& open) {
+// declaration: ('#declare' | '#local') NAME '=' value ';'?
+// #local binds the name in the macro call it stands in; #declare changes what the name
+// stands for where it is used, or declares it for the whole text.
+bool Reader::Declaration() {
     const Token directive = token_;
     if (!Advance()) return false;
     const Token name = token_;
@@ -306,29 +385,14 @@ bool Reader::Declaration(OpenDeclaration& open) {
                                    ", found " + Describe(token_));
     }
     if (!Advance()) return false;
-    if (token_.kind == Kind::Word) {
-        Matrix step;
-        bool found = false;
-        if (token_.text == "transform") {
-            const Position word = token_.at;
-            if (!Advance()) return false;
-            if (token_.kind == Kind::LeftBrace) {
-                open = {true, name.text, word};
-                return true;
-            }
-            if (token_.kind == Kind::Word && !TransformValue(step, found)) return false;
-            if (!found) return TransformExpected();
-        } else if (!TransformValue(step, found)) {
-            return false;
-        }
-        if (found) {
-            names_.DeclareTransform(name.text, step);
-            return token_.kind == Kind::Semicolon ? Advance() : true;
-        }
+    Held held;
+    if (!AnyValue(held)) return false;
+    const Names::Scope scope = directive.text == "#local" ? Names::Scope::kLocal : Names::Scope::kVisible;
+    if (held.kind == Declared::Transform) {
+        names_.DeclareTransform(name.text, held.matrix, scope);
+    } else {
+        names_.DeclareValue(name.text, held.value, scope);
     }
-    Value value;
-    if (!Expression(value)) return false;
-    names_.DeclareValue(name.text, value);
     return token_.kind == Kind::Semicolon ? Advance() : true;
 }
 

@@ -2,20 +2,15 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "base/characters.h"
 #include "base/decimal.h"
+#include "base/utf8.h"
 #include "scene/messages.h"
 
 namespace kestrane::scene {
 
 namespace {
-
-bool Fail(std::optional<TextError>& error, Position at, std::string message) {
-    error = TextError{at, std::move(message)};
-    return false;
-}
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -46,6 +41,20 @@ constexpr Kind PunctuationKind(char c) {
             return Kind::Equals;
         case ';':
             return Kind::Semicolon;
+        case '!':
+            return Kind::Not;
+        case '&':
+            return Kind::And;
+        case '|':
+            return Kind::Or;
+        case '?':
+            return Kind::Question;
+        case ':':
+            return Kind::Colon;
+        case '[':
+            return Kind::LeftBracket;
+        case ']':
+            return Kind::RightBracket;
         default:
             return Kind::End;  // '/' too: it may start a comment, which is no token
     }
@@ -70,9 +79,48 @@ constexpr ByteClasses kBytes;
 
 bool WordByte(char c) { return kBytes.word[static_cast<unsigned char>(c)]; }
 
+// '<', '>' and '!' with a '=' after them are one token.
+constexpr Kind WithEquals(Kind k) {
+    return k == Kind::Less      ? Kind::LessEqual
+           : k == Kind::Greater ? Kind::GreaterEqual
+           : k == Kind::Not     ? Kind::NotEqual
+                                : Kind::End;
+}
+
 }  // namespace
 
-std::string Describe(const Token& t) { return t.kind == Kind::End ? "the end of the text" : QuotedPiece(t.text); }
+std::string Describe(const Token& t) {
+    if (t.kind == Kind::End) return t.text.empty() ? "the end of the text" : QuotedPiece(t.text);
+    return QuotedPiece(t.text);
+}
+
+std::string ProblemText(const Token& t) {
+    switch (t.problem) {
+        case Problem::None:
+            break;
+        case Problem::UnknownCharacter:
+            return UnknownCharacter(t.text);
+        case Problem::DotWithoutDigits:
+            return "a '.' without digits";
+        case Problem::ExponentWithoutDigits:
+            return "the number " + QuotedPiece(t.text) + " has an exponent without digits";
+        case Problem::NumberTooLarge:
+            return "the number " + QuotedPiece(t.text) + " is too large for a double";
+        case Problem::NumberUnreadable:
+            return "the number " + QuotedPiece(t.text) + " cannot be read";
+        case Problem::OpenString:
+            return "a string without its closing '\"' on its line";
+        case Problem::OpenComment:
+            return "a comment '/*' without its closing '*/'";
+    }
+    return {};
+}
+
+std::string_view DirectiveName(const Token& directive) {
+    std::string_view name = directive.text.substr(1);
+    while (!name.empty() && IsSpaceOrTab(name.front())) name.remove_prefix(1);
+    return name;
+}
 
 Lexer::Lexer(std::string_view text, int firstLine, int firstColumn)
     : text_(text),
@@ -83,6 +131,13 @@ Lexer::Lexer(std::string_view text, int firstLine, int firstColumn)
     if (firstLine == 1 && firstColumn == 1) i_ = lines_.start = ByteOrderMarkLength(text_);
 }
 
+Lexer Lexer::Until(const char* end) const {
+    Lexer until = *this;
+    until.text_ = text_.substr(0, static_cast<std::size_t>(end - text_.data()));
+    until.values_ = true;
+    return until;
+}
+
 // Columns on the first line continue from where the text starts in its file.
 Position Lexer::Here() const {
     return {lines_.line, lines_.ColumnOf(i_ + (lines_.line == firstLine_ ? columnOffset_ : 0))};
@@ -90,7 +145,8 @@ Position Lexer::Here() const {
 
 void Lexer::Step() { lines_.Pass(text_, i_++); }
 
-bool Lexer::SkipBlanksAndComments(std::optional<TextError>& error) {
+// A comment left open runs to the end of the text; the End token carries its problem.
+void Lexer::SkipBlanksAndComments(Token& token) {
     while (i_ < text_.size()) {
         if (static_cast<unsigned char>(text_[i_]) > ' ' && text_[i_] != '/') break;
         const char c = text_[i_];
@@ -116,65 +172,81 @@ bool Lexer::SkipBlanksAndComments(std::optional<TextError>& error) {
                     Step();
                 }
             }
-            if (depth != 0) return Fail(error, open, "a comment '/*' without its closing '*/'");
+            if (depth != 0) {
+                token.problem = Problem::OpenComment;
+                token.at = open;
+            }
         } else {
             break;
         }
     }
-    return true;
 }
 
-bool Lexer::Next(Token& token, std::optional<TextError>& error) {
-    if (!SkipBlanksAndComments(error)) return false;
+void Lexer::Next(Token& token) {
     token = Token{};
+    SkipBlanksAndComments(token);
+    if (i_ == text_.size()) {
+        if (token.problem == Problem::None) token.at = Here();
+        token.text = text_.substr(i_, 0);
+        return;
+    }
     token.at = Here();
-    if (i_ == text_.size()) return true;
     const std::size_t start = i_;
     const char c = text_[i_];
     const Kind first = kBytes.first[static_cast<unsigned char>(c)];
-    if (first == Kind::Number) return ReadNumber(token, error);
+    if (first == Kind::Number) return ReadNumber(token);
     if (first == Kind::Word) {
         while (i_ < text_.size() && WordByte(text_[i_])) ++i_;
         token.kind = Kind::Word;
         token.text = text_.substr(start, i_ - start);
-        return true;
+        return;
     }
     if (first != Kind::End) {
         token.kind = first;
-        token.text = text_.substr(start, 1);
         ++i_;
-        return true;
-    }
-    if (c == '.' && i_ + 1 < text_.size() && IsDigit(text_[i_ + 1])) return ReadNumber(token, error);
-    if (c == '#' && i_ + 1 < text_.size() && IsWordStart(text_[i_ + 1])) {
-        ++i_;
-        while (i_ < text_.size() && IsWordByte(text_[i_])) ++i_;
-        token.kind = Kind::Directive;
-        token.text = text_.substr(start, i_ - start);
-        return true;
-    }
-    if (c == '.') {
-        if (i_ + 1 < text_.size() && IsWordStart(text_[i_ + 1])) {
-            token.kind = Kind::Dot;
-            token.text = text_.substr(start, 1);
+        if (i_ < text_.size() && text_[i_] == '=' && WithEquals(first) != Kind::End) {
+            token.kind = WithEquals(first);
             ++i_;
-            return true;
         }
-        return Fail(error, token.at, "a '.' without digits");
+        token.text = text_.substr(start, i_ - start);
+        return;
     }
-    if (c == '"') return ReadString(token, error);
-    if (c == '/') {  // not a comment's start, which was skipped
+    if (c == '.' && i_ + 1 < text_.size() && IsDigit(text_[i_ + 1])) return ReadNumber(token);
+    if (c == '"') return ReadString(token);
+    ++i_;
+    token.kind = Kind::Other;
+    if (c == '#') {
+        // A scan reads "# declare" as the directive, which a reading refuses.
+        std::size_t k = i_;
+        while (k < text_.size() && IsSpaceOrTab(text_[k])) ++k;
+        if (k < text_.size() && IsWordStart(text_[k])) {
+            token.kind = Kind::Directive;
+            for (i_ = k; i_ < text_.size() && IsWordByte(text_[i_]);) ++i_;
+            if (k > start + 1) token.problem = Problem::UnknownCharacter;
+        } else {
+            token.problem = Problem::UnknownCharacter;
+        }
+    } else if (c == '.') {
+        if (i_ < text_.size() && IsWordStart(text_[i_])) {
+            token.kind = Kind::Dot;
+        } else {
+            token.problem = Problem::DotWithoutDigits;
+        }
+    } else if (c == '/') {  // not a comment's start, which was skipped
         token.kind = Kind::Slash;
-        token.text = text_.substr(start, 1);
-        ++i_;
-        return true;
+    } else {
+        // One character, or one byte where no well-formed UTF-8 character starts.
+        char32_t code = 0;
+        const std::size_t length = static_cast<unsigned char>(c) < 0x80 ? 1 : DecodeUtf8(text_.substr(start), code);
+        i_ = start + (length == 0 ? 1 : length);
+        token.problem = Problem::UnknownCharacter;
     }
-    return Fail(error, token.at, UnknownCharacter(text_.substr(i_)));
+    token.text = text_.substr(start, i_ - start);
 }
 
 // Digits with at most one point, then an exponent: "e" or "E", a sign, digits. The value
 // is the double nearest the decimal number.
-bool Lexer::ReadNumber(Token& token, std::optional<TextError>& error) {
+void Lexer::ReadNumber(Token& token) {
     const std::size_t start = i_;
     // The digits as an integer while it stays exact, for the common short number.
     std::uint64_t integer = 0;
@@ -191,47 +263,56 @@ bool Lexer::ReadNumber(Token& token, std::optional<TextError>& error) {
         ++i_;
         digits(true);
     }
+    token.kind = Kind::Number;
     const std::size_t mantissaEnd = i_;
     if (i_ < text_.size() && (text_[i_] == 'e' || text_[i_] == 'E')) {
         std::size_t k = i_ + 1;
         if (k < text_.size() && (text_[k] == '+' || text_[k] == '-')) ++k;
         if (k == text_.size() || !IsDigit(text_[k])) {
-            return Fail(
-                error, token.at,
-                "the number " + QuotedPiece(text_.substr(start, k - start)) + " has an exponent without digits");
+            i_ = k;
+            token.text = text_.substr(start, i_ - start);
+            token.problem = Problem::ExponentWithoutDigits;
+            return;
         }
         while (k < text_.size() && IsDigit(text_[k])) ++k;
         i_ = k;
     }
-    token.kind = Kind::Number;
     token.text = text_.substr(start, i_ - start);
+    if (!values_) return;
     // Below 2^53 the integer is an exact double, as is a power of ten up to 10^22: one
     // correctly rounded division then gives the double nearest the decimal, as from_chars.
     if (mantissaEnd == i_ && significant <= 15 && fraction <= 22) {
         token.number = static_cast<double>(integer) / kPowersOfTen[fraction];
-        return true;
+        return;
     }
     const DecimalReading read = ReadDecimal(token.text, {.tinyIsZero = true});
-    if (read.status == DecimalStatus::TooLarge)
-        return Fail(error, token.at, "the number " + QuotedPiece(token.text) + " is too large for a double");
-    if (!read.ok()) return Fail(error, token.at, "the number " + QuotedPiece(token.text) + " cannot be read");
+    if (read.status == DecimalStatus::TooLarge) {
+        token.problem = Problem::NumberTooLarge;
+    } else if (!read.ok()) {
+        token.problem = Problem::NumberUnreadable;
+    }
     token.number = read.value;
-    return true;
 }
 
 // A string ends at its closing quote on the same line; a backslash keeps the next byte.
-bool Lexer::ReadString(Token& token, std::optional<TextError>& error) {
+// One left open on its line runs, for the scan, to the next quote, a backslash keeping any
+// byte, or to the end of the text.
+void Lexer::ReadString(Token& token) {
     const std::size_t start = i_++;
     while (i_ < text_.size() && text_[i_] != '"' && !IsLineEndByte(text_[i_])) {
         if (text_[i_] == '\\' && i_ + 1 < text_.size() && !IsLineEndByte(text_[i_ + 1])) ++i_;
         ++i_;
     }
-    if (i_ == text_.size() || text_[i_] != '"')
-        return Fail(error, token.at, "a string without its closing '\"' on its line");
-    ++i_;
     token.kind = Kind::String;
+    if (i_ == text_.size() || text_[i_] != '"') {
+        token.problem = Problem::OpenString;
+        for (i_ = start + 1; i_ < text_.size() && text_[i_] != '"';) {
+            if (text_[i_] == '\\' && i_ + 1 < text_.size()) ++i_;
+            Step();
+        }
+    }
+    if (i_ < text_.size()) ++i_;
     token.text = text_.substr(start, i_ - start);
-    return true;
 }
 
 }  // namespace kestrane::scene

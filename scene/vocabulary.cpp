@@ -8,39 +8,32 @@ namespace {
 constexpr std::string_view kStatementWords[] = {"translate", "scale", "rotate", "matrix", "transform", "inverse"};
 constexpr std::size_t kTakingExpression = 4;
 
-constexpr const char* kLoops = "loops are not read: give the values they compute";
-constexpr const char* kConditionals = "conditionals are not read: keep the statements of the branch you mean";
-constexpr const char* kCases = "conditionals are not read: keep the statements of the case you mean";
 constexpr const char* kNotRead = "directives are not read";
+constexpr const char* kFiles = "directives are not read: files are neither read nor written";
 constexpr DirectiveWord kDirectives[] = {
-    {"declare", false, nullptr},
-    {"local", false, nullptr},
-    {"include", false, nullptr},
-    {"while", true, kLoops},
-    {"for", true, kLoops},
-    {"if", true, kConditionals},
-    {"ifdef", true, kConditionals},
-    {"ifndef", true, kConditionals},
-    {"else", false, kConditionals},
-    {"elseif", false, kConditionals},
-    {"switch", true, kCases},
-    {"case", false, kCases},
-    {"range", false, kCases},
-    {"break", false, kCases},
-    {"end", false, "ends a loop, a conditional or a macro, which are not read"},
-    {"macro", true, "definitions are not read: give the transformation the macro makes"},
-    {"undef", false, kNotRead},
-    {"version", false, kNotRead},
-    {"default", false, kNotRead},
-    {"debug", false, kNotRead},
-    {"warning", false, kNotRead},
-    {"error", false, kNotRead},
-    {"fopen", false, kNotRead},
-    {"fclose", false, kNotRead},
-    {"read", false, kNotRead},
-    {"write", false, kNotRead},
-    {"render", false, kNotRead},
+    {"declare", false, nullptr},     {"local", false, nullptr},  {"undef", false, nullptr},
+    {"include", false, nullptr},     {"while", true, nullptr},   {"for", true, nullptr},
+    {"if", true, nullptr},           {"ifdef", true, nullptr},   {"ifndef", true, nullptr},
+    {"else", false, nullptr},        {"elseif", false, nullptr}, {"switch", true, nullptr},
+    {"case", false, nullptr},        {"range", false, nullptr},  {"break", false, nullptr},
+    {"end", false, nullptr},         {"macro", true, nullptr},   {"version", false, kNotRead},
+    {"default", false, kNotRead},    {"debug", false, kNotRead}, {"warning", false, kNotRead},
+    {"error", false, kNotRead},      {"fopen", false, kFiles},   {"fclose", false, kFiles},
+    {"read", false, kFiles},         {"write", false, kFiles},   {"render", false, kNotRead},
     {"statistics", false, kNotRead},
+};
+
+// The ray tracer's own functions and values, which depend on what it renders or on its
+// random numbers.
+constexpr std::string_view kOwnFunctions[] = {
+    "rand",       "seed",       "trace",       "inside",     "select",      "strlen",         "val",
+    "asc",        "chr",        "str",         "vstr",       "concat",      "substr",         "strcmp",
+    "strupr",     "strlwr",     "file_exists", "defined",    "dimensions",  "dimension_size", "vturbulence",
+    "min_extent", "max_extent", "bitwise_and", "bitwise_or", "bitwise_xor", "datetime",       "now",
+};
+constexpr std::string_view kOwnValues[] = {
+    "image_width", "image_height", "frame_number", "initial_frame", "final_frame",     "initial_clock",
+    "final_clock", "clock_delta",  "clock_on",     "version",       "input_file_name",
 };
 
 struct Construct {
@@ -113,6 +106,8 @@ bool TakesExpression(std::string_view word) {
 std::optional<BuiltIn> FindBuiltIn(std::string_view word) {
     if (word.size() == 1) {
         if (word[0] >= 'x' && word[0] <= 'z') return static_cast<BuiltIn>(word[0] - 'x');  // X, Y, Z in order
+        if (word[0] == 'u') return BuiltIn::U;
+        if (word[0] == 'v') return BuiltIn::V;
         return std::nullopt;
     }
     if (word.size() > 5) return std::nullopt;
@@ -132,6 +127,14 @@ const DirectiveWord* FindDirective(std::string_view name) {
 const char* ConstructOf(std::string_view word) {
     for (const Construct& c : kConstructs)
         if (c.word == word) return c.what;
+    return nullptr;
+}
+
+const char* RayTracersOwn(std::string_view word) {
+    for (std::string_view w : kOwnFunctions)
+        if (w == word) return "function";
+    for (std::string_view w : kOwnValues)
+        if (w == word) return "value";
     return nullptr;
 }
 

@@ -17,9 +17,18 @@ bool IsStatementWord(std::string_view word);
 bool TakesExpression(std::string_view word);
 
 // The values words stand for without a declaration: x, y and z (the unit vectors), pi,
-// clock, true, yes and on (1), false, no and off (0). X, Y and Z come first, in order.
-enum class BuiltIn { X, Y, Z, Pi, Clock, True, False };
+// clock, true, yes and on (1), false, no and off (0), u and v (<1, 0> and <0, 1>). X, Y
+// and Z come first, in order.
+enum class BuiltIn { X, Y, Z, Pi, Clock, True, False, U, V };
 std::optional<BuiltIn> FindBuiltIn(std::string_view word);
+
+// u and v may still be declared, as texts did before they were built in: the name then
+// stands for what it was declared as.
+constexpr bool IsDeclarable(BuiltIn b) { return b == BuiltIn::U || b == BuiltIn::V; }
+
+// What a word is to the ray tracer when it is one of its own functions or values that
+// this program does not read (rand, trace, image_width …): "function" or "value", or null.
+const char* RayTracersOwn(std::string_view word);
 
 // A directive, its name without the '#'.
 struct DirectiveWord {

@@ -225,7 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"compose", "-"}, "// a scene\nscale <1, 2, 3>\n", "matrix < 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0>\n"},
         // after "--" an operand may start with "-", and a lone "-" still means standard input
         TextCase{{"compose", "--", "-"}, "translate z", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1>\n"},
-        TextCase{{"compose", "--", "translate x"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n"}));
+        TextCase{{"compose", "--", "translate x"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n"},
+        // loops and macros are read as they run
+        TextCase{
+            {"compose", "#for (I, 1, 3) translate I*x #end"}, "", "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 6, 0, 0>\n"},
+        TextCase{
+            {"compose"},
+            "#macro Lift(H) translate H*y #end\n#declare K = 0;\n#while (K < 2) Lift(K + 1) #declare K = K + 1; #end\n",
+            "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 0>\n"}));
 
 // The README's example among them: a change in the writer shows here first.
 INSTANTIATE_TEST_SUITE_P(
@@ -249,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"explain", "--tolerance", "1e-12", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
                  "",
                  "matrix <1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
-        TextCase{{"explain", ""}, "", "// identity: no transformation\n"}));
+        TextCase{{"explain", ""}, "", "// identity: no transformation\n"},
+        TextCase{{"explain", "#macro Twice(X) X*2 #end rotate Twice(45)*z #if (Twice(1) > 1) scale 2 #end"},
+                 "",
+                 "scale 2 rotate <0, 0, 90>\n"}));
 
 // The README's Blender example, as Blender 3.4 prints the matrix of a cube moved, turned and scaled.
 INSTANTIATE_TEST_SUITE_P(Import, Prints,
@@ -1109,6 +1119,27 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{{"compose", "scale 1e20"}, "matrix < 1e+20, 0, 0, 0, 1e+20, 0, 0, 0, 1e+20, 0, 0, 0>\n", ""},
         NoteCase{
             {"invert", "--exact", "scale 1e13"}, "matrix < 1e-13, 0, 0, 0, 1e-13, 0, 0, 0, 1e-13, 0, 0, 0>\n", ""}));
+
+// A matrix of determinant 0 keeps its product, as the window's Matrix step does, but the
+// ray tracer renders it with its translation alone: said on standard error, status 0.
+const std::string kSingular =
+    "has a linear part of determinant 0: the ray tracer renders it with its translation alone\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    RayTracer, CopyTextNotes,
+    ::testing::Values(NoteCase{{"compose", "matrix <1,0,0, 0,1,0, 0,0,0, 5,6,7>"},
+                               "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 0, 5, 6, 7>\n",
+                               "kestrane-cli: note: 1:1: 'matrix' " + kSingular},
+                      NoteCase{{"explain", "scale 2\n  Shear_Trans(x, y, <0, 0, 0>)"},
+                               "matrix <2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0>\n",
+                               "kestrane-cli: note: 2:3: 'Shear_Trans' " + kSingular},
+                      // the first one is named; row 2 of the product is row 2 of the second's
+                      NoteCase{{"compose", "matrix <0,0,0, 0,1,0, 0,0,1, 0,0,0> matrix <1,1,0, 1,1,0, 0,0,1, 0,0,0>"},
+                               "matrix < 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0>\n",
+                               "kestrane-cli: note: 1:1: 'matrix' " + kSingular},
+                      NoteCase{{"compose", "matrix <1,0,0, 0,1,0, 0,0,1e-300, 0,0,0>"},
+                               "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0>\n",
+                               kNote + "rounds element 3,3 to 0; use --exact\n"}));
 
 // The exact text is a statement: read back, it is the same doubles bit for bit.
 TEST(Exact, ReadsBackAsTheSameDoubles) {

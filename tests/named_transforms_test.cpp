@@ -55,8 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
     Definitions, NamedTransformations,
     ::testing::Values(
         NamedCase{"Shear_Trans(<1, 2, 3>, <4, 5, 6>, <7, 8, 9>)", Linear({1, 2, 3}, {4, 5, 6}, {7, 8, 9}), 0},
-        // floats and 2-component vectors promoted as anywhere a vector is wanted
-        NamedCase{"Shear_Trans(2, y, <1, 2>)", Linear({2, 2, 2}, {0, 1, 0}, {1, 2, 0}), 0},
+        // floats and 2-component vectors promoted as anywhere a vector is wanted, where the
+        // definition takes no component of them (Shear_Trans and Matrix_Trans take each's .x,
+        // .y and .z: refused there)
+        NamedCase{"Rotate_Around_Trans(90*z, <1, 0>)", Linear({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, -1, 0}), 1e-15},
+        NamedCase{"Point_At_Trans(<0, 3>)", Linear({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0},
         NamedCase{"Matrix_Trans(x, y, z, <10, 11, 12>)", Linear({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 11, 12}), 0},
         NamedCase{"Axis_Rotate_Trans(<1, 1, 0>, 30)",
                   Linear({kHalfT + kC, kHalfT, -kSA}, {kHalfT, kHalfT + kC, kSA}, {kSA, -kSA, kC}), 1e-15},
@@ -103,7 +106,7 @@ TEST(NamedTransformationSteps, ComposeAsTheirStatements) {
          "transform { translate -<1, -2, 3> rotate <10, 20, 30> translate <1, -2, 3> }"},
         {"scale 2 Shear_Trans(<1, 2, 3>, <4, 5, 6>, <7, 8, 10>)",
          "scale 2 matrix <1, 2, 3, 4, 5, 6, 7, 8, 10, 0, 0, 0>"},
-        {"scale 2 Matrix_Trans(<1, 2, 3>, <4, 5, 6>, <7, 8, 10>, 1)",
+        {"scale 2 Matrix_Trans(<1, 2, 3>, <4, 5, 6>, <7, 8, 10>, <1, 1, 1>)",
          "scale 2 matrix <1, 2, 3, 4, 5, 6, 7, 8, 10, 1, 1, 1>"},
         {"Axial_Scale_Trans(<1, 2, 2>, 3)",
          "transform { transform { Point_At_Trans(<1, 2, 2>) inverse } scale <1, 3, 1> Point_At_Trans(<1, 2, 2>) }"},

@@ -113,10 +113,11 @@ TEST(ScanCommand, PrintsThreeLinesARunApartByBlankLines) {
 TEST(ScanCommand, TsvIsOneLineARun) {
     const Outcome o = Scan({"--format", "tsv", "-"}, kScene);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out,
-              "-\t2\t3\tmatrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\tscale 2 rotate <0, 0, 90> translate <1, 2, 3>\n"
-              "-\t3\t19\t-\t" +
-                  std::string(kSecondRunReason) + "\n");
+    EXPECT_EQ(
+        o.out,
+        "-\t2\t3\tmatrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>\tscale 2 rotate <0, 0, 90> translate <1, 2, 3>\t-\t-\n"
+        "-\t3\t19\t-\t" +
+            std::string(kSecondRunReason) + "\t-\t-\n");
 }
 
 TEST(ScanCommand, TsvFieldsAreEscapedReversibly) {
@@ -133,6 +134,37 @@ TEST(ScanCommand, TsvFieldsAreEscapedReversibly) {
         EXPECT_EQ(escaped.find_first_of("\t\n\r"), std::string::npos) << escaped;
         EXPECT_EQ(ReadTsvField(escaped), field) << escaped;
     }
+}
+
+// A run reached through a loop or a macro says how, on one more line or in the sixth field;
+// what the ray tracer renders otherwise is a note, a line or the seventh field.
+TEST(ScanCommand, SaysHowARunWasReachedAndWhatTheRayTracerMakesOfIt) {
+    const std::string scene =
+        "#macro Flat(H) box { 0, 1 matrix <1, 0, 0, 0, H, 0, 0, 0, 1, 0, 0, 0> } #end\n"
+        "#for (I, 0, 1)\n"
+        "  Flat(I)\n"
+        "#end\n";
+    const Outcome text = Scan({}, scene);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "-:1:27\n"
+              "matrix < 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>\n"
+              "matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>\n"
+              "in #for I = 0, in Flat(0) called at 3:3\n"
+              "note: 1:27: 'matrix' has a linear part of determinant 0: the ray tracer renders it with its "
+              "translation alone\n"
+              "\n"
+              "-:1:27\n"
+              "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
+              "// identity: no transformation\n"
+              "in #for I = 1, in Flat(1) called at 3:3\n");
+    const Outcome tsv = Scan({"--format", "tsv"}, scene);
+    EXPECT_EQ(tsv.out,
+              "-\t1\t27\tmatrix < 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>\tmatrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>\t"
+              "in #for I = 0, in Flat(0) called at 3:3\t1:27: 'matrix' has a linear part of determinant 0: the ray "
+              "tracer renders it with its translation alone\n"
+              "-\t1\t27\tmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\t// identity: no transformation\t"
+              "in #for I = 1, in Flat(1) called at 3:3\t-\n");
 }
 
 TEST(ScanCommand, AWrongFormatIsAUsageError) {
@@ -177,9 +209,9 @@ TEST_F(ScanFiles, AFileThatCannotBeReadIsNamedAndTheOthersAreScanned) {
     const std::string missing = (dir_ / "missing.pov").string();
     const Outcome o = Scan({"--format", "tsv", first, missing, dir_.string(), second});
     EXPECT_EQ(o.status, kFailure);
-    EXPECT_EQ(o.out, first + "\t1\t12\tmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\ttranslate <1, 0, 0>\n" +
+    EXPECT_EQ(o.out, first + "\t1\t12\tmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\ttranslate <1, 0, 0>\t-\t-\n" +
                          (dir_ / "secondU+0009name.pov").string() +
-                         "\t1\t21\tmatrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\trotate <0, 90, 0>\n");
+                         "\t1\t21\tmatrix < 0, 0,-1, 0, 1, 0, 1, 0, 0, 0, 0, 0>\trotate <0, 90, 0>\t-\t-\n");
     EXPECT_EQ(o.err, "kestrane-cli: " + missing + ": No such file or directory\n" + "kestrane-cli: " + dir_.string() +
                          ": Is a directory\n");
 }
@@ -194,9 +226,10 @@ TEST_F(ScanFiles, NamesAreShownAsMessagesShowThem) {
     const std::string run = "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>";
     EXPECT_EQ(Scan({escape, lines}).out, shownEscape + ":1:12\n" + run + "\ntranslate <1, 0, 0>\n\n" + shownLines +
                                              ":1:12\n" + run + "\ntranslate <1, 0, 0>\n");
+    // The two fields after the statements (how it was reached, the note) are "-" here.
     EXPECT_EQ(Scan({"--format", "tsv", escape, lines}).out, shownEscape + "\t1\t12\t" + run +
-                                                                "\ttranslate <1, 0, 0>\n" + shownLines + "\t1\t12\t" +
-                                                                run + "\ttranslate <1, 0, 0>\n");
+                                                                "\ttranslate <1, 0, 0>\t-\t-\n" + shownLines +
+                                                                "\t1\t12\t" + run + "\ttranslate <1, 0, 0>\t-\t-\n");
 }
 
 }  // namespace

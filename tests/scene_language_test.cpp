@@ -101,19 +101,23 @@ INSTANTIATE_TEST_SUITE_P(
         SameStepCase{"SomeCommas", "translate <1, 2 3>", "translate <1, 2, 3>"},
         SameStepCase{"MatrixWithoutCommas", "matrix <1 0 0 0 1 0 0 0 1 2 3 4>", "matrix <1,0,0, 0,1,0, 0,0,1, 2,3,4>"},
         SameStepCase{"TwoComponents", "translate <1, 2>", "translate <1, 2, 0>"},
-        SameStepCase{"TwoPlusThree", "translate <1, 2> + <1, 1, 1>", "translate <2, 3, 1>"},
+        // a 2-component vector with a 3-component one is written with three (the ray tracer
+        // would cut or keep the third by the order: refused, below)
+        SameStepCase{"TwoPlusThree", "translate <1, 2, 0> + <1, 1, 1>", "translate <2, 3, 1>"},
         SameStepCase{"FloatPlusTwo", "translate 1 + <1, 2>", "translate <2, 3, 0>"},
         SameStepCase{"FloatPlusVector", "translate 1 + x", "translate <2, 1, 1>"},
         SameStepCase{"FloatMinusVector", "translate 2 - x", "translate <1, 2, 2>"},
         SameStepCase{"VectorTimesVector", "scale <1, 2, 3> * <2, 2, 2>", "scale <2, 4, 6>"},
         SameStepCase{"VectorOverVector", "translate <2, 4, 6> / <2, 4, 3>", "translate <1, 1, 2>"},
         SameStepCase{"FloatOverVector", "translate 6 / <1, 2, 3>", "translate <6, 3, 2>"},
-        SameStepCase{"ComponentOfName", "#declare V = <1, 2, 3>; translate V.y*x", "translate <2, 0, 0>"},
-        SameStepCase{"ComponentOfSum", "#declare V = <1, 1, 1>; translate (<1, 2, 3> + V).z", "translate 4"},
+        // a component where a vector is wanted stands in parentheses or after another term
+        // (the ray tracer would keep the vector and change its first component: refused, below)
+        SameStepCase{"ComponentOfName", "#declare V = <1, 2, 3>; translate (V.y)*x", "translate <2, 0, 0>"},
+        SameStepCase{"ComponentOfSum", "#declare V = <1, 1, 1>; translate ((<1, 2, 3> + V).z)", "translate 4"},
         SameStepCase{"ComponentsUV", "translate <<4, 5>.u, <4, 5>.v, 6>", "translate <4, 5, 6>"},
-        SameStepCase{"ComponentBindsBeforeMinus", "translate -<1, 2, 3>.x", "translate -1"},
-        SameStepCase{"ComponentOfAxis", "translate x.x + y.x", "translate 1"},
-        SameStepCase{"ComponentTimesVector", "translate <1, 2, 3>.z * y", "translate <0, 3, 0>"},
+        SameStepCase{"ComponentBindsBeforeMinus", "translate (-<1, 2, 3>.x)", "translate -1"},
+        SameStepCase{"ComponentOfAxis", "translate 0 + x.x + y.x", "translate 1"},
+        SameStepCase{"ComponentTimesVector", "translate (<1, 2, 3>.z) * y", "translate <0, 3, 0>"},
         SameStepCase{"Booleans", "translate <true, yes, on> + <false, no, off>", "translate 1"},
         SameStepCase{"Clock", "rotate 360*clock*y", "rotate <0, 90, 0>"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -157,7 +161,23 @@ INSTANTIATE_TEST_SUITE_P(
         VectorCase{"vcross(x, y)", 0, 0, 1}, VectorCase{"vcross(<1, 2, 3>, <4, 5, 6>)", -3, 6, -3},
         VectorCase{"vnormalize(<3, 0, 4>)", 0.6, 0, 0.8}, VectorCase{"vnormalize(<0, 2>)", 0, 1, 0},
         // rotate's own quarter turn about Z carries x to its first row
-        VectorCase{"vrotate(x, <0, 0, 90>)", 6.123233995736766e-17, 1, 0}),
+        VectorCase{"vrotate(x, <0, 0, 90>)", 6.123233995736766e-17, 1, 0},
+        // as the ray tracer gives them: acos and asin take an argument outside [-1, 1] at the
+        // nearest end, vnormalize of a zero vector is that vector, max and min take one
+        Float("acos(2)", 0), Float("acos(-1.5)", kPi), Float("asin(2)", kPi / 2), Float("asin(-7)", -kPi / 2),
+        VectorCase{"vnormalize(<0, 0, 0>)", 0, 0, 0}, Float("max(1)", 1), Float("min(-2)", -2),
+        Float("int(2147483647.5)", 2147483647), Float("int(-2147483648.5)", -2147483648.0), Float("atan2(0, 1)", 0),
+        Float("pow(0, 1)", 0), Float("pow(2, 0)", 1),
+        // a vector too short or too long to measure keeps its direction
+        VectorCase{"vnormalize(<1e-320, 0, 0>)", 1, 0, 0},
+        VectorCase{"vnormalize(<0, -1e300, 1e300>)", 0, -0.7071067811865475, 0.7071067811865475},
+        // u and v, 2-component vectors
+        VectorCase{"u", 1, 0, 0}, VectorCase{"v", 0, 1, 0}, VectorCase{"2*u - v", 2, -1, 0},
+        VectorCase{"(<3, 4>.u) * v", 0, 3, 0},
+        // V moved by a transform as a point, or by its inverse
+        VectorCase{"vtransform(<1, 2, 3>, transform { scale 2 translate x })", 3, 4, 6},
+        VectorCase{"vinv_transform(<3, 4, 6>, transform { scale 2 translate x })", 1, 2, 3},
+        VectorCase{"vtransform(x, Axis_Rotate_Trans(z, 180))", -1, 1.2246467991473532e-16, 0}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Turns whose values carry the residues of sines, cosines and square roots: within 1e-14.
@@ -222,19 +242,55 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ComponentOfFloat", "translate (1).x", 1, 14, "'.x' of a float"},
         ErrorCase{"UnknownComponent", "translate x.w", 1, 13, "unknown component 'w'"},
         ErrorCase{"ComponentDivisorZero", "translate x / <1, 0, 1>", 1, 15, "division by zero"},
-        ErrorCase{"AcosOutOfDomain", "translate acos(2)", 1, 11, "'acos' gives a number that is not finite"},
+        ErrorCase{"AcoshOutOfDomain", "translate acosh(0)", 1, 11, "'acosh' gives a number that is not finite"},
+        // of (0, 0) the ray tracer has no value
+        ErrorCase{"Atan2OfZeros", "translate atan2(0, 0)", 1, 11, "'atan2' of (0, 0) has no value"},
+        ErrorCase{"PowOfZeros", "translate pow(0, 0)", 1, 11, "'pow' of (0, 0) has no value"},
+        // beyond a 32-bit integer the ray tracer's int has no defined value
+        ErrorCase{"IntBeyond32Bits", "translate int(2147483648)", 1, 11, "'int' of a value outside ±2^31"},
+        ErrorCase{"IntBelow32Bits", "translate int(-2147483649)", 1, 11, "'int' of a value outside ±2^31"},
         ErrorCase{"LnOfZero", "translate 1 + ln(0)", 1, 15, "'ln' gives a number that is not finite"},
         ErrorCase{"PowOverflows", "translate pow(10, 400)", 1, 11, "'pow' gives a number that is not finite"},
-        ErrorCase{"NormalizeZero", "translate vnormalize(<0, 0, 0>)", 1, 11, "'vnormalize' of a vector of length 0"},
         ErrorCase{"ModByZero", "translate mod(1, 0)", 1, 11, "'mod' by zero"},
         ErrorCase{"AxisRotateZeroAxis", "translate vaxis_rotate(x, 0, 90)", 1, 11, "about an axis of length 0"},
         ErrorCase{"LengthOverflows", "translate vlength(<1e200, 0, 0>)", 1, 11, "'vlength' gives a number"},
         ErrorCase{"TooFewArguments", "translate pow(2)", 1, 11, "'pow' takes 2 arguments; this call gives 1"},
-        ErrorCase{"MaxOfOne", "translate max(1)", 1, 11, "'max' takes two or more arguments"},
+        ErrorCase{"MaxOfNone", "translate max()", 1, 15, "expected an expression, found ')'"},
         ErrorCase{"TooManyArguments", "translate pow(1, 2, 3)", 1, 19, "missing ')' to close the '(' at 1:14"},
         ErrorCase{"VectorForFloat", "translate atan2(x, 1)", 1, 17, "a vector where a float is needed"},
         ErrorCase{"FloatForVectorFunction", "translate vaxis_rotate(x, y, z)", 1, 30, "a vector where a float"},
         ErrorCase{"FunctionWithoutCall", "translate vlength", 1, 18, "expected '(' after 'vlength'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Texts the ray tracer reads otherwise than their plain meaning, refused with the spelling
+// both read alike: a component at the start of an expression where a vector is wanted
+// (the ray tracer keeps the vector and changes its first component), and a 2-component
+// vector with a 3-component one (it cuts or keeps the third by the order they stand in).
+INSTANTIATE_TEST_SUITE_P(
+    TheRayTracerReadsOtherwise, Errors,
+    ::testing::Values(
+        ErrorCase{"ComponentOfLiteral", "translate <1,2,3>.y", 1, 18,
+                  "a component where a vector is wanted: write (<1,2,3>.y) for all three, or the vector"},
+        ErrorCase{"ComponentOfName", "#declare U = <1, 2, 3>; translate U.x", 1, 36, "write (U.x) for all three"},
+        ErrorCase{"ComponentPlusFloat", "#declare U = <1, 2, 3>; translate U.x + 2", 1, 36, "write (U.x)"},
+        ErrorCase{"ComponentTimesFloat", "#declare U = <1, 2, 3>; translate U.x*2", 1, 36, "write (U.x)"},
+        ErrorCase{"ComponentTimesVector", "#declare V = <1, 2, 3>; translate V.y*x", 1, 36, "write (V.y)"},
+        ErrorCase{"NegatedComponent", "#declare U = <1, 2, 3>; translate -U.y", 1, 37, "write (U.y)"},
+        ErrorCase{"ComponentOfParentheses", "#declare V = <1, 1, 1>; translate (<1, 2, 3> + V).z", 1, 50,
+                  "write ((<1, 2, 3> + V).z)"},
+        ErrorCase{"ComponentsOfAxes", "translate x.x + y.x", 1, 12, "a component where a vector is wanted"},
+        ErrorCase{"ComponentInScale", "scale <2, 3, 4>.z", 1, 16, "a component where a vector is wanted"},
+        ErrorCase{"ComponentInRotate", "rotate <0, 90, 0>.y*y", 1, 18, "a component where a vector is wanted"},
+        ErrorCase{"ComponentAsVectorArgument", "translate vlength(x.x)", 1, 20, "a component where a vector"},
+        ErrorCase{"ComponentAsAxis", "Point_At_Trans(x.y)", 1, 17, "a component where a vector is wanted"},
+        ErrorCase{"TwoPlusThree", "translate <1, 2> + <1, 1, 1>", 1, 18,
+                  "'+' of a 2-component and a 3-component vector: write the 2-component vector with three "
+                  "components"},
+        ErrorCase{"TwoPlusAxis", "translate <1,2> + 2*z", 1, 17, "'+' of a 2-component and a 3-component"},
+        ErrorCase{"AxisPlusTwo", "translate 2*z + <1,2>", 1, 15, "'+' of a 2-component and a 3-component"},
+        ErrorCase{"TwoTimesThree", "translate <1, 2> * x", 1, 18, "'*' of a 2-component and a 3-component"},
+        ErrorCase{"UMinusThree", "translate u - <1, 2, 3>", 1, 13, "'-' of a 2-component and a 3-component"},
+        ErrorCase{"ThreeOverV", "translate x / (v + 1)", 1, 13, "'/' of a 2-component and a 3-component"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,17 +305,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AxialScaleZero", "Axial_Scale_Trans(y, 0)", 1, 1, "scale by 0"},
         ErrorCase{"RotateAroundOverflow", "Rotate_Around_Trans(1e308, 0)", 1, 1, "angle too large"},
         ErrorCase{"WithoutParenthesis", "Shear_Trans x", 1, 13, "expected '(' after 'Shear_Trans'"},
-        ErrorCase{"InAnExpression", "translate Shear_Trans(x, y, z)", 1, 11, "stands as a statement"}),
+        ErrorCase{"InAnExpression", "translate Shear_Trans(x, y, z)", 1, 11, "stands as a statement"},
+        // Shear_Trans and Matrix_Trans take each argument's .x, .y and .z, which a float and a
+        // 2-component vector do not have for the ray tracer
+        ErrorCase{"ShearOfFloat", "Shear_Trans(2, y, <1, 2>)", 1, 1,
+                  "'Shear_Trans' (A, B, C): argument 1 is a vector of three components; this one is a float"},
+        ErrorCase{"ShearOfTwoComponents", "Shear_Trans(x, y, <1, 2>)", 1, 1,
+                  "argument 3 is a vector of three components; this one has two"},
+        ErrorCase{"MatrixOfFloat", "scale 2 Matrix_Trans(x, y, z, 1)", 1, 9,
+                  "'Matrix_Trans' (A, B, C, D): argument 4 is a vector of three components; this one is a float"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Constructs, Errors,
-    ::testing::Values(ErrorCase{"While", "scale 2\n#while (I < 3)", 2, 1,
-                                "'#while' loops are not read: give the values they compute"},
-                      ErrorCase{"For", "#for (I, 1, 3)", 1, 1, "'#for' loops are not read"},
-                      ErrorCase{"If", "#if (1) scale 2 #end", 1, 1, "'#if' conditionals are not read"},
-                      ErrorCase{"Switch", "#switch (A)", 1, 1, "'#switch' conditionals are not read"},
-                      ErrorCase{"Macro", "#macro M() scale 2 #end", 1, 1, "'#macro' definitions are not read"},
+    // loops, conditionals and macros are read now (directives_test.cpp): these fail in them
+    ::testing::Values(ErrorCase{"While", "scale 2\n#while (I < 3)", 2, 9, "unknown name 'I': declare it first"},
+                      ErrorCase{"For", "#for (I, 1, 3)", 1, 15, "missing '#end' to close the '#for' at 1:1"},
+                      ErrorCase{"If", "#if (1) scale 2", 1, 16, "missing '#end' to close the '#if' at 1:1"},
+                      ErrorCase{"Switch", "#switch (A)", 1, 10, "unknown name 'A'"},
+                      ErrorCase{"Macro", "#macro M() scale 2", 1, 19, "missing '#end' to close the '#macro' at 1:1"},
                       ErrorCase{"MacroCall", "M()", 1, 1, "unknown statement 'M'"},
                       ErrorCase{"Version", "#version 3.7;", 1, 1, "'#version' directives are not read"},
                       ErrorCase{"UnknownDirective", "#frobnicate", 1, 1, "unknown directive '#frobnicate'"},

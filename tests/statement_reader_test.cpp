@@ -295,7 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ExponentSignWithoutDigits", "scale 1e+x", 1, 7, "'1e+' has an exponent without digits"},
         ErrorCase{"UnterminatedComment", "scale 2\n  /* never closed", 2, 3, "'/*' without its closing '*/'"},
         // structure
-        ErrorCase{"NotAStatement", "scale 2 <1, 2, 3>", 1, 9, "expected a statement"},
+        // '<' after an operand compares: 2 < 1 is 0
+        ErrorCase{"NotAStatement", "scale 2 <1, 2, 3>", 1, 7, "scale by 0 (component 1)"},
+        ErrorCase{"VectorAsStatement", "scale 2 } <1, 2, 3>", 1, 9, "a '}' without"},
         ErrorCase{"NumberAsStatement", "2", 1, 1, "expected a statement"},
         ErrorCase{"MissingExpression", "scale", 1, 6, "expected an expression, found the end of the text"},
         ErrorCase{"OperatorWithoutOperand", "scale * 2", 1, 7, "expected an expression, found '*'"},

@@ -204,5 +204,30 @@ TEST_F(StatementsDialogTest, ClockStartsAtZeroAndFeedsTheStatements) {
     EXPECT_EQ(ErrorDescription(), Error()->text());
 }
 
+// A matrix of determinant 0 reads, OK composes it as it stands, and a line under the text
+// says that the ray tracer renders it with its translation alone; the line goes with it.
+TEST_F(StatementsDialogTest, SaysUnderTheTextWhatTheRayTracerRendersOtherwise) {
+    Open(QStringLiteral("scale 2\nmatrix <1,0,0, 0,1,0, 0,0,0, 5,6,7>"));
+    QLabel* note = dialog->findChild<QLabel*>("RenderNoteLabel");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(),
+              "Note: 2:1: 'matrix' has a linear part of determinant 0: the ray tracer renders it with its "
+              "translation alone");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(note)->text(QAccessible::Description), note->text());
+    EXPECT_GT(note->y(), Field()->geometry().bottom());
+    EXPECT_TRUE(OkEnabled());
+    EXPECT_TRUE(SameBits(dialog->step(), Read("scale 2 matrix <1,0,0, 0,1,0, 0,0,0, 5,6,7>").step));
+    EXPECT_TRUE(Error()->text().isEmpty());
+
+    Field()->setPlainText("matrix <1,0,0, 0,1,0, 0,0,2, 5,6,7>");
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(note->text().isEmpty());
+    // A text that does not read has its error, and no note.
+    Field()->setPlainText("matrix <1,0,0, 0,1,0, 0,0,0, 5,6,7> scale 0");
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_FALSE(Error()->text().isEmpty());
+}
+
 }  // namespace
 }  // namespace kestrane

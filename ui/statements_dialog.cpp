@@ -72,6 +72,14 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     clock_->setToolTip(QStringLiteral("The value of clock in the statements: the animation's time"));
     clockLabel->setBuddy(clock_);
 
+    // What the ray tracer makes of the text otherwise, under it while the text reads.
+    renderNote_ = new QLabel(this);
+    renderNote_->setObjectName(QStringLiteral("RenderNoteLabel"));
+    renderNote_->setAccessibleName(QStringLiteral("Note"));
+    renderNote_->setWordWrap(true);
+    renderNote_->setTextFormat(Qt::PlainText);
+    renderNote_->hide();
+
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("ErrorLabel"));
     error_->setAccessibleName(QStringLiteral("Reading error"));
@@ -106,6 +114,7 @@ StatementsDialog::StatementsDialog(const QString& clipboardText, QWidget* parent
     layout->addWidget(heading);
     layout->addWidget(note_);
     layout->addWidget(field_, 1);
+    layout->addWidget(renderNote_);
     layout->addWidget(error_);
     layout->addLayout(buttons);
     resize(420, 286);
@@ -183,6 +192,10 @@ void StatementsDialog::ReadText() {
     error_->setText(error);
     // Screen readers hear the message itself, under the label's name.
     error_->setAccessibleDescription(error);
+    const QString note = reading.note ? QString::fromStdString("Note: " + ErrorText(*reading.note)) : QString();
+    renderNote_->setText(note);
+    renderNote_->setAccessibleDescription(note);
+    renderNote_->setVisible(!note.isEmpty());
     okButton_->setEnabled(clock && reading.ok());
 }
 

@@ -15,7 +15,8 @@ class QTimer;
 namespace kestrane {
 
 // Paste statements: a text of scene statements, read again on every change, with the
-// reader's error under it; OK is enabled only while the text reads. The caller composes
+// reader's error under it, or its note on what the ray tracer makes of the text otherwise;
+// OK is enabled only while the text reads. The caller composes
 // step() after the dialog is accepted; Cancel, Escape and closing compose nothing.
 class StatementsDialog : public QDialog {
     Q_OBJECT
@@ -47,6 +48,7 @@ class StatementsDialog : public QDialog {
     QPlainTextEdit* field_;
     QLineEdit* clock_;
     QLabel* note_;
+    QLabel* renderNote_;
     QLabel* error_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
