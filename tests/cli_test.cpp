@@ -249,13 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"explain", "matrix < 1, 0, 0, 0.123456, 1, 0, 0, 0, 1, 0, 0, 0>"},
                  "",
                  "matrix <1, 0, 0, 0.123456, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
-        // ... unless its text leaves room for one: one decimal is a precision of 0.1
+        // digits coarser than the fourth decimal are taken as written, not as a print's cut
         TextCase{{"explain", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
                  "",
-                 "rotate <0, 0, -50> scale <1.3, 0.8, 1> rotate <0, 0, 40>\n"},
-        TextCase{{"explain", "--tolerance", "1e-12", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
-                 "",
                  "matrix <1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
+        // ... and given room, a scale between two rotations is rounder than the shear
+        TextCase{{"explain", "--tolerance", "0.1", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, -50> scale <1.3, 0.8, 1> rotate <0, 0, 40>\n"},
         TextCase{{"explain", ""}, "", "// identity: no transformation\n"},
         TextCase{{"explain", "#macro Twice(X) X*2 #end rotate Twice(45)*z #if (Twice(1) > 1) scale 2 #end"},
                  "",

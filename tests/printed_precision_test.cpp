@@ -56,8 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>", 1e-6},
         TextCase{"\xEF\xBB\xBF  matrix\n<0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>\n", 1e-4},
         TextCase{"matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 1.5e-7, 0, 0>", 1e-8},
-        // all whole: none
+        // all whole, or all coarser than the fourth decimal: none
         TextCase{"matrix < 0, 2, 0,-2, 0, 0, 0, 0, 2, 1, 2, 3>", 0},
+        TextCase{"matrix < 0.8, 0.6, 0, 0.6,-0.8, 0, 0, 0, 2.5, 4.5,-5, 6.25>", 0},
+        TextCase{"matrix < 0.8, 0.6, 0, 0.6,-0.8, 0, 0, 0, 2.5, 4.5,-5, 6.255>", 0},
+        TextCase{"matrix < 0.8000, 0.6, 0, 0.6,-0.8, 0, 0, 0, 2.5, 4.5,-5, 6.25>", 1e-4},
         TextCase{"matrix <1., 0., 0., 0., 1., 0., 0., 0., 1., 0., 0., 0.>", 0},
         // statements, or a matrix among them or with an expression: none
         TextCase{"rotate <0, 0, 45.5>", 0}, TextCase{"matrix <0.5, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0> translate x", 0},
@@ -70,8 +73,9 @@ TEST(PastedPrecision, ReadsThePiecesPasteCuts) {
     EXPECT_EQ(PastedPrecision("matrix < 0.779422863405, 0.45, 0,-0.5, 0.866025403784, 0, 0, 0, 1, 1, 2, 3>"), 1e-12);
     EXPECT_EQ(PastedPrecision("matrix <0.7071,0.7071,0,-0.7071,0.7071,0,0,0,1,0,0,0> and more"), 1e-4);
     EXPECT_EQ(PastedPrecision("matrix <1,2,3,4,5,6,7,8,9,10,11,12>"), 0);
+    EXPECT_EQ(PastedPrecision("matrix < 0.8, 0.6, 0, 0.6,-0.8, 0, 0, 0, 2.5, 4.5,-5, 6.25>"), 0);
     // a piece that is no plain number (StoD reads it anyway): none
-    EXPECT_EQ(PastedPrecision("matrix <0.5x,0,0,0,1,0,0,0,1,0,0,0>"), 0);
+    EXPECT_EQ(PastedPrecision("matrix <0.12345x,0,0,0,1,0,0,0,1,0,0,0>"), 0);
     EXPECT_EQ(PastedPrecision("matrix <0.5,0,0>"), 0);
 }
 
@@ -94,17 +98,20 @@ TEST(FormPrecision, EachFormTheFinestDigitOfItsMatrix) {
          " (0.0000, 0.0000, 1.0000, 3.0000)\n (0.0000, 0.0000, 0.0000, 1.0000)>",
          1e-4},
         // the fourth column's 0 0 0 1 counts for nothing, however it is printed
-        {"openscad", "[[0.5, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0.000000000, 0, 0, 1.000000000]]", 0.1},
-        {"threejs", "new THREE.Matrix4().set(1, 0, 0, 0.25, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)", 0.01},
-        {"threejs", "[1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.125, 2, 3, 1]", 1e-3},
-        {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10.5, 0, 0, 1)", 0.1},
+        {"openscad", "[[0.5, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0.000000000, 0, 0, 1.000000000]]", 0},
+        {"openscad", "[[0.12345, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0.000000000, 0, 0, 1.000000000]]", 1e-5},
+        {"threejs", "new THREE.Matrix4().set(1, 0, 0, 0.2500, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)", 1e-4},
+        // digits coarser than the fourth decimal: taken as written
+        {"threejs", "[1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.125, 2, 3, 1]", 0},
+        {"css", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10.5, 0, 0, 1)", 0},
         {"css", "matrix(0.707107, 0.707107, -0.707107, 0.707107, 10, 20)", 1e-6},
         {"rows", "1 0 0 0  0 1 0 0  0 0 1 0  1.5e-7 0 0 1", 1e-8},
-        {"gltf", "{\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, 0, 0, 1]}", 0.1},
+        {"gltf", "{\"matrix\": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.51234, 0, 0, 1]}", 1e-5},
         // a node's parts: what a quaternion's digits leave open in the matrix, times the scale
         {"gltf", "{\"translation\": [1, 2, 3], \"rotation\": [0, 0, 0.258819, 0.965926], \"scale\": [2, 2, 2]}",
          4e-6 * 2},
-        {"gltf", "{\"translation\": [1, 2, 3.25]}", 0.01},
+        {"gltf", "{\"translation\": [1, 2, 3.2500]}", 1e-4},
+        {"gltf", "{\"translation\": [1, 2, 3.25]}", 0},
         {"statements", "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>", 1e-4},
         {"statements", "rotate <0, 0, 45.5>", 0},
     };

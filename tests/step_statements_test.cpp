@@ -142,7 +142,7 @@ TEST(PastedPrecision, BelongsToTheLevelThePasteMade) {
     EXPECT_EQ(CurrentStatements(f.s, f.h), atPaste);
     ASSERT_TRUE(PasteMatrixText(f.s, f.h, "matrix <1,2,3,4,5,6,7,8,9,10,11,12>"));
     EXPECT_EQ(f.Last().precision, 0);
-    ASSERT_TRUE(PasteMatrixText(f.s, f.h, "matrix <0.5x,0,0,0,1,0,0,0,1,0,0,0>"));
+    ASSERT_TRUE(PasteMatrixText(f.s, f.h, "matrix <0.12345x,0,0,0,1,0,0,0,1,0,0,0>"));
     EXPECT_EQ(f.Last().precision, 0) << "a piece that is no plain number";
 }
 

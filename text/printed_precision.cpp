@@ -67,7 +67,7 @@ void PrintedPrecision::Note(std::string_view number) {
         finest_ = std::min(finest_, *unit);
 }
 
-double PrintedPrecision::value() const { return shapeless_ || !(finest_ < 1) ? 0.0 : finest_; }
+double PrintedPrecision::value() const { return shapeless_ || !(finest_ <= kCoarsestPrinted) ? 0.0 : finest_; }
 
 double MatrixTextPrecision(std::string_view text) {
     text.remove_prefix(ByteOrderMarkLength(text));

@@ -4,8 +4,11 @@
 // numbers. Copy cuts every element after twelve decimals and drops trailing zeros, so its
 // finest digit stands for all twelve ("0.779422863405" gives 1e-12); an exporter's "%.6f"
 // gives 1e-6, a console's four decimals 1e-4, and a number in exponent form counts by its
-// last digit ("1.5e-7" gives 1e-8). A matrix whose numbers are all whole ("1", "0.", "2e3")
-// carries none: it is taken as exact.
+// last digit ("1.5e-7" gives 1e-8). A matrix whose finest digit is coarser than the fourth
+// decimal carries none: its numbers are taken as written, as they are where they are all
+// whole ("1", "0.", "2e3"). Such digits are an exact matrix typed or copied ("0.8, 0.6,
+// 6.25"), not a print's cut, and a precision of 0.01 would let a pasted turn and mirror be
+// copied back as statements 0.002 away from it.
 
 #include <optional>
 #include <string_view>
@@ -18,12 +21,15 @@ namespace kestrane {
 // text of any other shape.
 std::optional<double> LastDigitUnit(std::string_view number);
 
+// The coarsest precision a print's digits are taken to carry.
+inline constexpr double kCoarsestPrinted = 1e-4;
+
 // The finest unit among the numbers noted; none once one of them has no plain number's
-// shape, or while every one is whole.
+// shape, or while every one is coarser than kCoarsestPrinted.
 class PrintedPrecision {
   public:
     void Note(std::string_view number);
-    // One unit of the finest last digit below 1, or 0 for none.
+    // One unit of the finest last digit, at most kCoarsestPrinted, or 0 for none.
     double value() const;
 
   private:
@@ -38,7 +44,7 @@ class PrintedPrecision {
 double MatrixTextPrecision(std::string_view text);
 
 // The precision of the twelve elements Paste cuts from a matrix text (ReadMatrixText's
-// pieces): 0 when one of them is not a plain number, or all are whole.
+// pieces): 0 when one of them is not a plain number, or none is as fine as kCoarsestPrinted.
 double PastedPrecision(std::string_view text);
 
 }  // namespace kestrane
