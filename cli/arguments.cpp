@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <cmath>
+
 #include "base/decimal.h"
 #include "base/hidden_characters.h"
 #include "cli/input.h"
@@ -46,10 +48,15 @@ constexpr OptionRow kFormatOption{"--format", kFormat, 1, "--format needs a form
 constexpr OptionRow kAxesOption{"--axes", kAxes, 0, nullptr};
 constexpr std::string_view kAxesAttached = "--axes=";
 constexpr OptionRow kToleranceOption{"--tolerance", kTolerance, 1, "--tolerance needs a number T"};
+constexpr OptionRow kFromFileOption{"--from-file", kTween, 1, "--from-file needs a FILE (- for standard input)"};
+constexpr OptionRow kToFileOption{"--to-file", kTween, 1, "--to-file needs a FILE (- for standard input)"};
+constexpr OptionRow kScrewOption{"--screw", kTween, 0, nullptr};
+constexpr OptionRow kClockRangeOption{"--clock-range", kTween, 2, "--clock-range needs two numbers: A B"};
 constexpr OptionRow kFormOption{"--form", kForm, 1, "--form needs a FORMAT (or auto)"};
-constexpr const OptionRow* kOptions[] = {&kFileOption,      &kClockOption, &kPointOption,  &kPointsFileOption,
-                                         &kListOption,      &kExactOption, &kFormatOption, &kAxesOption,
-                                         &kToleranceOption, &kFormOption};
+constexpr const OptionRow* kOptions[] = {&kFileOption,       &kClockOption,    &kPointOption,  &kPointsFileOption,
+                                         &kListOption,       &kExactOption,    &kFormatOption, &kAxesOption,
+                                         &kToleranceOption,  &kFromFileOption, &kToFileOption, &kScrewOption,
+                                         &kClockRangeOption, &kFormOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -67,6 +74,17 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
     }
     if (invocation.form && invocation.clockGiven)
         return std::string("--clock is for statements; with --form the text is read as that form");
+    if (command.takes & kTween) {
+        // FROM and TO, each an operand unless its file is given.
+        const int files = (invocation.fromFile ? 1 : 0) + (invocation.toFile ? 1 : 0);
+        if (count + files < 2) return std::string("missing operand: ") + (invocation.fromFile ? "TO" : "FROM TO");
+        if (count + files > 2)
+            return "one operand too many: " + QuotedVisible(invocation.operands[static_cast<std::size_t>(2 - files)]) +
+                   " (quote each of FROM and TO as one text)";
+        if (invocation.fromFile == kStandardInputName && invocation.toFile == kStandardInputName)
+            return std::string("FROM and TO cannot both be read from standard input");
+        return std::nullopt;
+    }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
     if (count > command.maxOperands)
         return "one operand too many: " + QuotedVisible(invocation.operands[command.maxOperands]) +
@@ -120,7 +138,7 @@ Request ReadArguments(std::span<const std::string_view> args) {
     request.kind = Request::Kind::Run;
     Invocation& invocation = request.invocation;
     invocation.command = command;
-    bool options = true, clockGiven = false;
+    bool options = true, clockGiven = false, clockRangeGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (!options || !IsOption(arg)) {
@@ -182,6 +200,23 @@ Request ReadArguments(std::span<const std::string_view> args) {
                 return UsageError(command,
                                   "unknown form " + QuotedVisible(values[0]) + " (import --list names them, and auto)");
             invocation.form = values[0];
+        } else if (option == &kFromFileOption || option == &kToFileOption) {
+            auto& file = option == &kFromFileOption ? invocation.fromFile : invocation.toFile;
+            if (file) return UsageError(command, GivenTwice(*option));
+            file = values[0];
+        } else if (option == &kScrewOption) {
+            invocation.screw = true;
+        } else if (option == &kClockRangeOption) {
+            if (clockRangeGiven) return UsageError(command, GivenTwice(*option));
+            const std::optional<double> a = ReadCoordinate(values[0]), b = ReadCoordinate(values[1]);
+            if (!a) return UsageError(command, NotANumber(values[0]));
+            if (!b) return UsageError(command, NotANumber(values[1]));
+            if (*a == *b || !std::isfinite(*b - *a))
+                return UsageError(command, "--clock-range needs two different clocks, but got " +
+                                               QuotedVisible(values[0]) + " and " + QuotedVisible(values[1]));
+            invocation.clockFrom = *a;
+            invocation.clockTo = *b;
+            clockRangeGiven = true;
         } else if (option == &kFormatOption) {
             invocation.format = values[0];
             if (invocation.format != "text" && invocation.format != "tsv")

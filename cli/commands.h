@@ -13,5 +13,6 @@ void RunApply(const Invocation& invocation, Outcome& outcome);
 void RunExport(const Invocation& invocation, Outcome& outcome);
 void RunImport(const Invocation& invocation, Outcome& outcome);
 void RunConvert(const Invocation& invocation, Outcome& outcome);
+void RunTween(const Invocation& invocation, Outcome& outcome);
 
 }  // namespace kestrane::cli

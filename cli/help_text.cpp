@@ -11,8 +11,9 @@ namespace {
 
 constexpr const char* kDescription =
     "Compose, explain, invert and apply 3D affine transformation matrices written as a\n"
-    "ray tracer's scene statements, scan whole scene files for them, without a window, and\n"
-    "move matrices to and from the forms other tools print and read.\n";
+    "ray tracer's scene statements, scan whole scene files for them, without a window,\n"
+    "move matrices to and from the forms other tools print and read, and write the\n"
+    "statements in clock that animate from one matrix to another.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
@@ -38,6 +39,12 @@ constexpr const char* kOptions =
     "                       Explain)\n"
     "  --form FORMAT|auto   with explain: read TEXT in another tool's form, as import reads\n"
     "                       it (import --list names the forms), with that text's precision\n"
+    "  --from-file FILE     with tween: read FROM from FILE (- for standard input)\n"
+    "  --to-file FILE       with tween: read TO from FILE (- for standard input)\n"
+    "  --screw              with tween: move along a screw, turning about a fixed line\n"
+    "                       while sliding along it (FROM and TO of the same stretch)\n"
+    "  --clock-range A B    with tween: FROM at clock A and TO at clock B (0 and 1 when\n"
+    "                       not given)\n"
     "  --                   every argument after it is an operand, even one starting with -\n"
     "  -h, --help           display this help and exit (after a command: its usage)\n"
     "      --version        output version information and exit\n";
@@ -176,6 +183,24 @@ constexpr const char* kLastDetails =
     "  reached (or -), the note (or -); a backslash, tab, LF and CR inside a field are\n"
     "  written \\\\, \\t, \\n and \\r.\n"
     "\n"
+    "Tween:\n"
+    "  tween FROM TO writes one line of statements in clock that composes to FROM's\n"
+    "  matrix at clock 0 and TO's at clock 1, each element within 1e-10 of its row's\n"
+    "  largest. Each end's linear part is split into a stretch S, applied first, and a\n"
+    "  rotation R (S * R, the polar decomposition); S and the translation go linearly,\n"
+    "  and R turns from FROM's about one fixed axis by the shorter way round (slerp):\n"
+    "  scale V (or matrix < ... > where S is not diagonal), rotate <...> of FROM's\n"
+    "  rotation, Axis_Rotate_Trans(<axis>, angle*clock) (rotate angle*clock*y about a\n"
+    "  coordinate axis), translate <a + b*clock, ...>; terms that vanish are left out,\n"
+    "  each number has the fewest digits that keep the ends. A turn of exactly 180\n"
+    "  degrees goes about the axis whose largest component is positive (the first of\n"
+    "  x, y, z on a tie). Two mirrored ends are taken as -1 times two that are not, so\n"
+    "  that the stretch stays negative throughout. --screw writes transform { FROM }\n"
+    "  translate -P, the turn, translate P + <slide>*clock, P the point of the screw's\n"
+    "  axis nearest the origin. A mirrored end with one that is not, a singular end\n"
+    "  (one invert refuses) and, with --screw, two ends of different stretch are\n"
+    "  refused with the reason.\n"
+    "\n"
     "Exit status:\n"
     "  0                    the command did what it was asked\n"
     "  1                    the text does not read (kestrane-cli: LINE:COLUMN: message on\n"
@@ -187,7 +212,8 @@ constexpr const char* kLastDetails =
     "                       FILE: reason) or holds more than 256 MiB (a line of points,\n"
     "                       more than 256 MiB), or memory runs out; for scan, a FILE\n"
     "                       cannot be read (the others are still scanned); a run that\n"
-    "                       does not read is no failure\n"
+    "                       does not read is no failure; for tween, the ends cannot be\n"
+    "                       joined (see Tween)\n"
     "  2                    a wrong command line\n"
     "\n"
     "Examples:\n"
@@ -215,6 +241,12 @@ constexpr const char* kLastDetails =
     "                       the same for a Blender object, z up turned into the scene's y up\n"
     "  kestrane-cli convert zup yup 'translate <1, 2, 3>'\n"
     "                       a move in Blender's axes, in glTF's\n"
+    "  kestrane-cli tween --screw '' 'translate -x rotate -90*y translate x'\n"
+    "                       a door hinged at x = 1 swinging open as clock goes 0 to 1\n"
+    "  kestrane-cli tween '' 'rotate -90*z translate <pi/2, 0, 0>'\n"
+    "                       a wheel of radius 1 rolling a quarter turn along x\n"
+    "  kestrane-cli tween '' 'scale 2 rotate 90*y'\n"
+    "                       a box growing to twice its size while it turns\n"
     "  kestrane-cli scan --format tsv scene.pov\n"
     "                       every run of statements in scene.pov, one line each\n";
 

@@ -26,6 +26,8 @@ const SubcommandSpec kSubcommands[] = {
     {"convert", "FROM TO [TEXT]", "--list",
      "print in TO's axes the matrix text of a matrix in FROM's; --list names the axes", 2, 3, 2,
      kStatements | kClock | kMatrixText | kList, RunConvert},
+    {"tween", "FROM TO", nullptr, "print statements in clock that move from the matrix FROM to TO", 0, 2, 0, kTween,
+     RunTween},
     {"scan", "[--format tsv] [FILE...]", nullptr, "list every run of transformation statements in scene files", 0,
      INT_MAX, 0, kClock | kMatrixText | kFormat, RunScan},
 };

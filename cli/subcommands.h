@@ -35,6 +35,10 @@ struct Invocation {
     std::string_view format = "text";           // --format: scan's output, "text" or "tsv"
     bool axes = false;                          // --axes: convert between the tool's axes and the scene's
     const AxesConvention* axesNamed = nullptr;  // --axes NAME: those axes rather than the form's own
+    std::optional<std::string_view> fromFile;   // --from-file: tween's FROM, "-" for standard input
+    std::optional<std::string_view> toFile;     // --to-file: tween's TO
+    bool screw = false;                         // --screw
+    double clockFrom = 0, clockTo = 1;          // --clock-range A B
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -48,7 +52,8 @@ enum Takes : unsigned {
     kFormat = 1u << 5,      // --format text|tsv
     kAxes = 1u << 6,        // --axes [NAME]
     kTolerance = 1u << 7,   // --tolerance T: it writes statements within T of each element
-    kForm = 1u << 8,        // --form FORMAT|auto: it reads TEXT in another tool's form
+    kTween = 1u << 8,       // --from-file, --to-file, --screw, --clock-range A B
+    kForm = 1u << 9,        // --form FORMAT|auto: it reads TEXT in another tool's form
 };
 
 struct SubcommandSpec {

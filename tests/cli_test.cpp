@@ -283,6 +283,27 @@ INSTANTIATE_TEST_SUITE_P(Invert, Prints,
                                                     "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4>",
                                                     "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0,-4>\n"}));
 
+// The three examples of the README, the manual page and --help: a door, a wheel rolling,
+// a box growing while it turns.
+INSTANTIATE_TEST_SUITE_P(
+    Tween, Prints,
+    ::testing::Values(TextCase{{"tween", "", "translate -x rotate -90*y translate x"},
+                               "",
+                               "rotate -90*clock*y translate <clock, 0, -clock>\n"},
+                      TextCase{{"tween", "--screw", "", "translate -x rotate -90*y translate x"},
+                               "",
+                               "translate <-1, 0, 0> rotate -90*clock*y translate <1, 0, 0>\n"},
+                      TextCase{{"tween", "", "rotate -90*z translate <pi/2, 0, 0>"},
+                               "",
+                               "rotate -90*clock*z translate <1.5707963268*clock, 0, 0>\n"},
+                      TextCase{{"tween", "", "scale 2 rotate 90*y translate y"},
+                               "",
+                               "scale 1 + clock rotate 90*clock*y translate <0, clock, 0>\n"},
+                      TextCase{
+                          {"tween", "--clock-range", "1", "3", "--to-file", "-", ""},
+                          "scale 2 rotate 90*y translate y",
+                          "scale 1 + 0.5*(clock - 1) rotate 45*(clock - 1)*y translate <0, 0.5*(clock - 1), 0>\n"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Apply, Prints,
     ::testing::Values(TextCase{{"apply", "rotate <0, 0, 90> translate <1, 2, 3>", "--point", "0", "0", "0", "--point",
@@ -581,7 +602,8 @@ TEST(Help, NamesEveryCommandAndTheLanguage) {
         for (const char* part :
              {"kestrane-cli explain [TEXT]", "kestrane-cli invert [TEXT]", "kestrane-cli apply [TEXT] --point X Y Z",
               "kestrane-cli export FORMAT [TEXT]", "kestrane-cli export --list", "kestrane-cli convert FROM TO [TEXT]",
-              "\nOptions:\n", "\n  --axes [NAME] ", "\nMatrix text:\n", "\nStatements:\n", "\nAxes:\n",
+              "kestrane-cli tween FROM TO", "\nTween:\n", "\n  --clock-range A B ", "\nOptions:\n",
+              "\n  --axes [NAME] ", "\nMatrix text:\n", "\nStatements:\n", "\nAxes:\n",
               "\n  zup    (x, z, y)    right-handed, z up (Blender, OpenSCAD)\n", "\nExit status:\n", "\nExamples:\n"})
             EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }

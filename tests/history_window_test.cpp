@@ -4,8 +4,12 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPalette>
+#include <QWindow>
 #include <random>
 
 #include "commands/protocol.h"
@@ -158,6 +162,72 @@ TEST_F(HistoryWindowTest, CopyStepsPutsTheRecipeThatReadsBackToTheMatrix) {
     ASSERT_TRUE(reading.ok());
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(reading.step[i][j], Current()[i][j], 1e-10);
+}
+
+// Levels: translate <1, 0, 0>, then rotate <0, 0, 90> (current), then the undone scale.
+TEST_F(HistoryWindowTest, CopyTweenFromARowsMenuOrTheSelectedRowsKey) {
+    ThreeStepsOneUndone();
+    Open();
+    HistoryWindow* window = form->historyWindow();
+    QListWidget* list = List();
+    // Ctrl+Alt+T from the selected row, the start. A tool window counts as active with
+    // its parent, so the test waits until it holds the keys itself.
+    window->windowHandle()->requestActivate();
+    QTRY_VERIFY(QApplication::activeWindow() == window);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(window->tweenLevel(), 0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    const QString fromStart = "rotate 90*clock*z translate <0, clock, 0>";
+    EXPECT_EQ(QApplication::clipboard()->text(), fromStart);
+    // The current row to itself: a text with no clock in it.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "rotate <0, 0, 90> translate <0, 1, 0>");
+    // With no row selected, from the start.
+    list->clearSelection();
+    EXPECT_EQ(window->tweenLevel(), 0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), fromStart);
+    // The menu of row 1 is about row 1.
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    ASSERT_TRUE(window->rowMenu()->isVisible());
+    QAction* tween = window->findChild<QAction*>("CopyTweenAction");
+    ASSERT_NE(tween, nullptr);
+    EXPECT_EQ(tween->text(), "Copy tween from this step to the current");
+    EXPECT_TRUE(window->rowMenu()->actions().contains(tween));
+    EXPECT_EQ(window->tweenLevel(), 1);
+    QApplication::clipboard()->clear();
+    tween->trigger();
+    window->rowMenu()->close();
+    EXPECT_EQ(QApplication::clipboard()->text(), "rotate 90*clock*z translate <1 - clock, clock, 0>");
+    EXPECT_EQ(Undos(), "2");  // nothing moved
+
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(HistoryWindowTest, CopyTweenRefusesWithABeepAndTheReason) {
+    Paste("matrix <-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>");
+    Open();
+    form->historyWindow()->list()->clearSelection();  // from the start
+    QApplication::clipboard()->setText("before");
+    form->historyWindow()->findChild<QAction*>("CopyTweenAction")->trigger();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    auto* message = form->findChild<QMessageBox*>("RefusalMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->windowTitle(), "Copy tween");
+    EXPECT_EQ(message->text(), "No motion leads from this step's matrix to the current one.");
+    EXPECT_EQ(message->informativeText(),
+              "This step's matrix and the current matrix differ in handedness (one is mirrored, its determinant "
+              "negative, and the other not): no motion passes between them without flattening");
+    message->close();
 }
 
 TEST_F(HistoryWindowTest, KeysWorkFromAGridFieldAndClosingUnchecksTheEntry) {

@@ -271,6 +271,7 @@ void Form1::History_Click(bool shown) {
         connect(historyWindow_, &HistoryWindow::closed, this, [this] { historyAction_->setChecked(false); });
         connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::HistoryLevel_Click);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
+        connect(historyWindow_, &HistoryWindow::tweenRequested, this, &Form1::CopyTween_Click);
         // Its own keys work in the History window too.
         historyWindow_->addAction(historyAction_);
         historyWindow_->addAction(findChild<QAction*>(QStringLiteral("CopyStepsAction")));

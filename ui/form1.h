@@ -70,7 +70,8 @@ class Form1 : public QWidget {
     // when `form` is nullptr (Any form).
     void PasteFrom_Click(const ExportForm* form);
     void Invert_Click();
-    void CopySteps_Click();  // the recipe up to the current level
+    void CopySteps_Click();           // the recipe up to the current level
+    void CopyTween_Click(int level);  // the tween from that level's matrix to the current
     void About_Click();
     void AboutQt_Click();
 

@@ -13,7 +13,9 @@
 #include "commands/paste_hint.h"
 #include "commands/protocol.h"
 #include "commands/step_statements.h"
+#include "history/undo_ring.h"
 #include "scene/statement_writer.h"
+#include "scene/tween_writer.h"
 #include "text/axes_text.h"
 #include "text/display_text.h"
 #include "ui/checkable_entry_accessible.h"
@@ -270,6 +272,18 @@ void Form1::CopyStatements_Click() {
 
 void Form1::CopySteps_Click() {
     QApplication::clipboard()->setText(Q(Recipe(state_, history_)), QClipboard::Clipboard);
+}
+
+void Form1::CopyTween_Click(int level) {
+    const TweenWriting tween = TweenStatements(MatrixAtLevel(state_, level), state_.CurrentMatrix, {},
+                                               "this step's matrix", "the current matrix");
+    if (!tween.ok()) {
+        QString reason = Q(tween.refusal);
+        reason[0] = reason[0].toUpper();
+        return ShowRefusal(QStringLiteral("Copy tween"),
+                           QStringLiteral("No motion leads from this step's matrix to the current one."), reason);
+    }
+    QApplication::clipboard()->setText(Q(tween.text), QClipboard::Clipboard);
 }
 
 void Form1::CopyAs_Click(const ExportForm& form) {

@@ -1,7 +1,9 @@
 #include "ui/history_window.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -133,6 +135,30 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
     // Enter and Return, and a double click.
     connect(list_, &QListWidget::activated, this, choose);
     connect(copyButton_, &QPushButton::clicked, this, &HistoryWindow::copyRequested);
+
+    tweenAction_ = new QAction(QStringLiteral("Copy tween from this step to the current"), this);
+    tweenAction_->setObjectName(QStringLiteral("CopyTweenAction"));
+    tweenAction_->setToolTip(
+        QStringLiteral("Copy scene statements in clock that move from this step's matrix to the current one"));
+    tweenAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    addAction(tweenAction_);
+    connect(tweenAction_, &QAction::triggered, this, [this] { emit tweenRequested(tweenLevel()); });
+    rowMenu_ = new QMenu(this);
+    rowMenu_->setObjectName(QStringLiteral("HistoryRowMenu"));
+    rowMenu_->addAction(tweenAction_);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Only a row has the menu, and it is about that row: the menu selects it first.
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = list_->itemAt(at);
+        if (item == nullptr) return;
+        list_->setCurrentItem(item);
+        rowMenu_->popup(list_->viewport()->mapToGlobal(at));
+    });
+}
+
+int HistoryWindow::tweenLevel() const {
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    return selected.isEmpty() ? 0 : list_->row(selected.first());
 }
 
 void HistoryWindow::applyMark(QListWidgetItem* item, HistoryRow::Mark mark) const {

@@ -6,8 +6,10 @@
 #include "commands/step_record.h"
 #include "engine/state.h"
 
+class QAction;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QPushButton;
 
 namespace kestrane {
@@ -25,7 +27,9 @@ HistoryRow HistoryRowOf(const State& s, const StepHistory& h, int level);
 
 // The undo levels as a list beside the main window: the start, the steps oldest first,
 // the current level marked and the redo levels after it shown as such. Clicking a row,
-// or Enter on it, asks to move there; the window itself changes nothing.
+// or Enter on it, asks to move there; the window itself changes nothing. A row's context
+// menu, and Ctrl+Alt+T for the selected row (the start row when none is), ask for the
+// tween from that level's matrix to the current one.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 
@@ -38,10 +42,15 @@ class HistoryWindow : public QWidget {
     void showLevels(const State& s, const StepHistory& h);
 
     QListWidget* list() const { return list_; }
+    QMenu* rowMenu() const { return rowMenu_; }
+
+    // The level the tween starts from: the selected row's, or the start's when none is.
+    int tweenLevel() const;
 
   signals:
     void levelChosen(int level);
     void copyRequested();
+    void tweenRequested(int level);
     void closed();
 
   protected:
@@ -54,6 +63,8 @@ class HistoryWindow : public QWidget {
 
     QListWidget* list_ = nullptr;
     QPushButton* copyButton_ = nullptr;
+    QAction* tweenAction_ = nullptr;
+    QMenu* rowMenu_ = nullptr;
     int current_ = -1;  // the row marked current
 };
 

@@ -34,3 +34,9 @@ endforeach()
 add_test(NAME consumer_axes COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_consumers.py axes
                                     $<TARGET_FILE:export_driver> ${CMAKE_BINARY_DIR}/skip-reasons $<TARGET_FILE:kestrane-cli>)
 set_tests_properties(consumer_axes PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The tween's middle against SciPy's polar decomposition and Slerp: kestrane-cli tween
+# writes the text, kestrane-cli compose reads it at three clocks.
+add_test(NAME consumer_tween COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_tween.py
+                                     $<TARGET_FILE:kestrane-cli> ${CMAKE_BINARY_DIR}/skip-reasons)
+set_tests_properties(consumer_tween PROPERTIES LABELS consumers SKIP_RETURN_CODE 77 TIMEOUT 180)
