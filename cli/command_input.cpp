@@ -33,9 +33,13 @@ std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outc
     std::string storage;
     const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
     if (!text) return std::nullopt;
+    return ComposedMatrixOf(*text, invocation, outcome);
+}
+
+std::optional<Matrix> ComposedMatrixOf(std::string_view text, const Invocation& invocation, Outcome& outcome) {
     ReadOptions options;
     options.clock = invocation.clock;
-    const StatementReading reading = ReadStatements(*text, options);
+    const StatementReading reading = ReadStatements(text, options);
     if (!reading.ok()) {
         // The message may quote the text, which is the user's: nothing in it may reach the
         // terminal raw.

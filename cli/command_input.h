@@ -23,5 +23,7 @@ std::optional<std::string_view> CommandText(const Invocation& invocation, std::s
 // The matrix the command's statements compose, as the window composes a step onto the
 // identity (M := I · step); nothing, with the reading error written, when they do not read.
 std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome);
+// The same for a text already taken.
+std::optional<Matrix> ComposedMatrixOf(std::string_view text, const Invocation& invocation, Outcome& outcome);
 
 }  // namespace kestrane::cli

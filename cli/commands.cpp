@@ -20,6 +20,7 @@
 #include "text/axes_text.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
+#include "text/printed_precision.h"
 
 namespace kestrane::cli {
 
@@ -114,6 +115,39 @@ void ApplyToPointsFile(const Matrix& m, std::string_view name, Outcome& outcome)
     outcome.status = kFailure;
 }
 
+// A text in the form named, or in the form its wrapper names for "auto", which a note on
+// standard error then names (with the axes --axes converts from); nothing, with the failure
+// written, when it does not read. `axes` is set to the conversion --axes asks for.
+std::optional<FormReading> ReadInForm(const Invocation& invocation, std::string_view name, std::string_view text,
+                                      Outcome& outcome, const AxesConvention** axes = nullptr) {
+    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
+    FormReading reading;
+    const ExportForm* read = form;
+    if (form != nullptr) {
+        reading = form->read(text);
+    } else {
+        AnyFormReading any = ReadAnyForm(text);
+        reading = std::move(any.reading);
+        read = any.form;
+    }
+    const AxesConvention* converts = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
+    if (axes != nullptr) *axes = converts;
+    // Standard output stays the command's own; the choice is a note beside it.
+    std::string note;
+    if (form == nullptr && read != nullptr) {
+        note = std::string(kProgram) + ": note: read as " + read->name;
+        if (converts != nullptr) note += std::string(", from ") + converts->name + " axes";
+        note += "\n";
+    }
+    if (!reading.ok()) {
+        Fail(VisibleText(ErrorText(*reading.error)), outcome);
+        outcome.err = note + outcome.err;
+        return std::nullopt;
+    }
+    outcome.err += note;
+    return reading;
+}
+
 }  // namespace
 
 void RunCompose(const Invocation& invocation, Outcome& outcome) {
@@ -121,10 +155,26 @@ void RunCompose(const Invocation& invocation, Outcome& outcome) {
 }
 
 void RunExplain(const Invocation& invocation, Outcome& outcome) {
-    const auto m = ComposedMatrix(invocation, outcome);
-    if (!m) return;
-    Print(invocation.tolerance ? StatementText(*m, UniformTolerance(*invocation.tolerance)) : StatementText(*m),
-          outcome);
+    std::string storage;
+    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
+    if (!text) return;
+    Matrix m;
+    double precision = 0;
+    if (invocation.form) {
+        const std::optional<FormReading> reading = ReadInForm(invocation, *invocation.form, *text, outcome);
+        if (!reading) return;
+        m = reading->matrix;
+        precision = reading->precision;
+    } else {
+        const std::optional<Matrix> composed = ComposedMatrixOf(*text, invocation, outcome);
+        if (!composed) return;
+        m = *composed;
+        precision = MatrixTextPrecision(*text);
+    }
+    const ElementTolerance tolerance = invocation.tolerance ? UniformTolerance(*invocation.tolerance)
+                                       : precision > 0      ? PrintedTolerance(m, precision)
+                                                            : RowTolerance(m);
+    Print(StatementText(m, tolerance), outcome);
 }
 
 void RunInvert(const Invocation& invocation, Outcome& outcome) {
@@ -158,13 +208,19 @@ void RunExport(const Invocation& invocation, Outcome& outcome) {
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (export --list names them)",
                          outcome);
-    const auto composed = ComposedMatrix(invocation, outcome);
+    std::string storage;
+    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
+    if (!text) return;
+    const auto composed = ComposedMatrixOf(*text, invocation, outcome);
     if (!composed) return;
     const AxesConvention* axes = AxesAskedFor(invocation, *form);
     const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
     std::string reason;
     if (form->refuses != nullptr && form->refuses(m, reason)) return Fail(reason, outcome);
-    Print(form->write(m), outcome);
+    // Statements are written as explain writes them, within a matrix text's precision; a
+    // conversion of axes only moves elements and changes their signs, so it keeps it.
+    const double precision = std::string_view(form->name) == "statements" ? MatrixTextPrecision(*text) : 0;
+    Print(precision > 0 ? StatementText(m, PrintedTolerance(m, precision)) : form->write(m), outcome);
 }
 
 void RunImport(const Invocation& invocation, Outcome& outcome) {
@@ -174,37 +230,16 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
         return PrintColumns(lines, outcome);
     }
     const std::string_view name = invocation.operands[0];
-    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
-    if (form == nullptr && name != "auto")
+    if (name != "auto" && FindExportForm(name) == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (import --list names them)",
                          outcome);
     std::string storage;
     const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
     if (!text) return;
-    FormReading reading;
-    std::string note;
-    const ExportForm* read = form;
-    if (form != nullptr) {
-        reading = form->read(*text);
-    } else {
-        AnyFormReading any = ReadAnyForm(*text);
-        reading = std::move(any.reading);
-        read = any.form;
-    }
-    const AxesConvention* axes = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
-    // Standard output stays the matrix text alone; the choice is a note beside it.
-    if (form == nullptr && read != nullptr) {
-        note = std::string(kProgram) + ": note: read as " + read->name;
-        if (axes != nullptr) note += std::string(", from ") + axes->name + " axes";
-        note += "\n";
-    }
-    if (!reading.ok()) {
-        Fail(VisibleText(ErrorText(*reading.error)), outcome);
-        outcome.err = note + outcome.err;
-        return;
-    }
-    outcome.err += note;
-    PrintMatrixText(axes != nullptr ? IntoScene(reading.matrix, *axes) : reading.matrix, invocation, outcome);
+    const AxesConvention* axes = nullptr;
+    const std::optional<FormReading> reading = ReadInForm(invocation, name, *text, outcome, &axes);
+    if (!reading) return;
+    PrintMatrixText(axes != nullptr ? IntoScene(reading->matrix, *axes) : reading->matrix, invocation, outcome);
 }
 
 void RunConvert(const Invocation& invocation, Outcome& outcome) {
