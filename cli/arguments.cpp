@@ -5,6 +5,7 @@
 #include "base/decimal.h"
 #include "base/hidden_characters.h"
 #include "cli/input.h"
+#include "text/form_table.h"
 
 namespace kestrane::cli {
 
@@ -51,13 +52,14 @@ constexpr OptionRow kFromFileOption{"--from-file", kTween, 1, "--from-file needs
 constexpr OptionRow kToFileOption{"--to-file", kTween, 1, "--to-file needs a FILE (- for standard input)"};
 constexpr OptionRow kScrewOption{"--screw", kTween, 0, nullptr};
 constexpr OptionRow kClockRangeOption{"--clock-range", kTween, 2, "--clock-range needs two numbers: A B"};
+constexpr OptionRow kFormOption{"--form", kForm, 1, "--form needs a FORMAT (or auto)"};
 constexpr OptionRow kEachOption{"--each", kEach, 0, nullptr};
 constexpr OptionRow kEachLineOption{"--each=line", kEach, 0, nullptr};
 constexpr OptionRow kEachBlockOption{"--each=block", kEach, 0, nullptr};
-constexpr const OptionRow* kOptions[] = {&kFileOption,       &kClockOption,    &kPointOption,    &kPointsFileOption,
-                                         &kListOption,       &kExactOption,    &kFormatOption,   &kAxesOption,
-                                         &kToleranceOption,  &kFromFileOption, &kToFileOption,   &kScrewOption,
-                                         &kClockRangeOption, &kEachOption,     &kEachLineOption, &kEachBlockOption};
+constexpr const OptionRow* kOptions[] = {
+    &kFileOption,       &kClockOption, &kPointOption,     &kPointsFileOption, &kListOption,     &kExactOption,
+    &kFormatOption,     &kAxesOption,  &kToleranceOption, &kFromFileOption,   &kToFileOption,   &kScrewOption,
+    &kClockRangeOption, &kFormOption,  &kEachOption,      &kEachLineOption,   &kEachBlockOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -74,6 +76,8 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
         if (invocation.each != EachText::Whole) return std::string("--list reads no texts, so it takes no --each");
         return std::nullopt;
     }
+    if (invocation.form && invocation.clockGiven)
+        return std::string("--clock is for statements; with --form the text is read as that form");
     if (command.takes & kTween) {
         // FROM and TO, each an operand unless its file is given.
         const int files = (invocation.fromFile ? 1 : 0) + (invocation.toFile ? 1 : 0);
@@ -174,7 +178,7 @@ Request ReadArguments(std::span<const std::string_view> args) {
             const std::optional<double> value = ReadCoordinate(values[0]);
             if (!value) return UsageError(command, NotANumber(values[0]));
             invocation.clock = *value;
-            clockGiven = true;
+            invocation.clockGiven = clockGiven = true;
         } else if (option == &kPointOption) {
             Point p{};
             for (int k = 0; k < 3; ++k) {
@@ -197,6 +201,12 @@ Request ReadArguments(std::span<const std::string_view> args) {
         } else if (option == &kEachOption || option == &kEachLineOption || option == &kEachBlockOption) {
             if (invocation.each != EachText::Whole) return UsageError(command, "--each is given twice");
             invocation.each = option == &kEachBlockOption ? EachText::Block : EachText::Line;
+        } else if (option == &kFormOption) {
+            if (invocation.form) return UsageError(command, GivenTwice(*option));
+            if (values[0] != "auto" && FindExportForm(values[0]) == nullptr)
+                return UsageError(command,
+                                  "unknown form " + QuotedVisible(values[0]) + " (import --list names them, and auto)");
+            invocation.form = values[0];
         } else if (option == &kFromFileOption || option == &kToFileOption) {
             auto& file = option == &kFromFileOption ? invocation.fromFile : invocation.toFile;
             if (file) return UsageError(command, GivenTwice(*option));

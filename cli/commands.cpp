@@ -21,6 +21,7 @@
 #include "text/axes_text.h"
 #include "text/display_text.h"
 #include "text/form_table.h"
+#include "text/printed_precision.h"
 
 namespace kestrane::cli {
 
@@ -119,11 +120,55 @@ void ComposeText(const Invocation& invocation, std::string_view text, TextOutcom
     if (const auto m = ComposedMatrix(invocation, text, result)) WriteMatrixText(*m, invocation, result);
 }
 
+// A text in the form named, or in the form its wrapper names for "auto", which a note on
+// standard error then names (with the axes --axes converts from); nothing, with the failure
+// in `result`, when it does not read. `axes` is set to the conversion --axes asks for.
+std::optional<FormReading> ReadInForm(const Invocation& invocation, std::string_view name, std::string_view text,
+                                      TextOutcome& result, const AxesConvention** axes = nullptr) {
+    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
+    FormReading reading;
+    const ExportForm* read = form;
+    if (form != nullptr) {
+        reading = form->read(text);
+    } else {
+        AnyFormReading any = ReadAnyForm(text);
+        reading = std::move(any.reading);
+        read = any.form;
+    }
+    const AxesConvention* converts = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
+    if (axes != nullptr) *axes = converts;
+    // Standard output stays the command's own; the choice is a note beside it.
+    if (form == nullptr && read != nullptr) {
+        result.readAs = read->name;
+        if (converts != nullptr) result.readAs += std::string(", from ") + converts->name + " axes";
+    }
+    if (!reading.ok()) {
+        result.Fail(*reading.error);
+        return std::nullopt;
+    }
+    return reading;
+}
+
+// Statements within the tolerance asked for, else within the precision the text carries,
+// else within 1e-11 of each row.
 void ExplainText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
-    const auto m = ComposedMatrix(invocation, text, result);
-    if (!m) return;
-    result.out =
-        (invocation.tolerance ? StatementText(*m, UniformTolerance(*invocation.tolerance)) : StatementText(*m)) + "\n";
+    Matrix m;
+    double precision = 0;
+    if (invocation.form) {
+        const std::optional<FormReading> reading = ReadInForm(invocation, *invocation.form, text, result);
+        if (!reading) return;
+        m = reading->matrix;
+        precision = reading->precision;
+    } else {
+        const std::optional<Matrix> composed = ComposedMatrix(invocation, text, result);
+        if (!composed) return;
+        m = *composed;
+        precision = MatrixTextPrecision(text);
+    }
+    const ElementTolerance tolerance = invocation.tolerance ? UniformTolerance(*invocation.tolerance)
+                                       : precision > 0      ? PrintedTolerance(m, precision)
+                                                            : RowTolerance(m);
+    result.out = StatementText(m, tolerance) + "\n";
 }
 
 void InvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
@@ -145,29 +190,17 @@ void ExportText(const Invocation& invocation, std::string_view text, TextOutcome
     const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
     std::string reason;
     if (form.refuses != nullptr && form.refuses(m, reason)) return result.Fail(reason);
-    result.out = form.write(m) + "\n";
+    // Statements are written as explain writes them, within a matrix text's precision; a
+    // conversion of axes only moves elements and changes their signs, so it keeps it.
+    const double precision = std::string_view(form.name) == "statements" ? MatrixTextPrecision(text) : 0;
+    result.out = (precision > 0 ? StatementText(m, PrintedTolerance(m, precision)) : form.write(m)) + "\n";
 }
 
 void ImportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
-    const std::string_view name = invocation.operands[0];
-    const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
-    FormReading reading;
-    const ExportForm* read = form;
-    if (form != nullptr) {
-        reading = form->read(text);
-    } else {
-        AnyFormReading any = ReadAnyForm(text);
-        reading = std::move(any.reading);
-        read = any.form;
-    }
-    const AxesConvention* axes = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
-    // Standard output stays the matrix text alone; the choice is a note beside it.
-    if (form == nullptr && read != nullptr) {
-        result.readAs = read->name;
-        if (axes != nullptr) result.readAs += std::string(", from ") + axes->name + " axes";
-    }
-    if (!reading.ok()) return result.Fail(*reading.error);
-    WriteMatrixText(axes != nullptr ? IntoScene(reading.matrix, *axes) : reading.matrix, invocation, result);
+    const AxesConvention* axes = nullptr;
+    const std::optional<FormReading> reading = ReadInForm(invocation, invocation.operands[0], text, result, &axes);
+    if (!reading) return;
+    WriteMatrixText(axes != nullptr ? IntoScene(reading->matrix, *axes) : reading->matrix, invocation, result);
 }
 
 void ConvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {

@@ -13,7 +13,7 @@ const SubcommandSpec kSubcommands[] = {
     {"compose", "[TEXT]", nullptr, "print the matrix the statements compose, as one matrix text", 0, 1, 0,
      kStatements | kClock | kMatrixText | kEach, RunCompose},
     {"explain", "[TEXT]", nullptr, "print the shortest statements that give the same matrix", 0, 1, 0,
-     kStatements | kClock | kTolerance | kEach, RunExplain},
+     kStatements | kClock | kTolerance | kForm | kEach, RunExplain},
     {"invert", "[TEXT]", nullptr, "print the matrix text of the inverse", 0, 1, 0,
      kStatements | kClock | kMatrixText | kEach, RunInvert},
     {"apply", "[TEXT] --point X Y Z...", "[TEXT] --points FILE", "print where each point goes, one \"x y z\" line each",

@@ -30,17 +30,19 @@ struct Invocation {
     std::optional<std::string_view> pointsFile;  // --points
     std::optional<std::string_view> file;        // --file: the statements' file, "-" for standard input
     double clock = 0;                            // --clock
-    bool list = false;                           // --list
-    bool exact = false;                          // --exact
-    std::optional<double> tolerance;             // --tolerance: explain's bound on each element
-    std::string_view format = "text";            // --format: scan's output, "text" or "tsv"
-    bool axes = false;                           // --axes: convert between the tool's axes and the scene's
-    const AxesConvention* axesNamed = nullptr;   // --axes NAME: those axes rather than the form's own
-    EachText each = EachText::Whole;             // --each, --each=block
-    std::optional<std::string_view> fromFile;    // --from-file: tween's FROM, "-" for standard input
-    std::optional<std::string_view> toFile;      // --to-file: tween's TO
-    bool screw = false;                          // --screw
-    double clockFrom = 0, clockTo = 1;           // --clock-range A B
+    bool clockGiven = false;
+    bool list = false;                          // --list
+    bool exact = false;                         // --exact
+    std::optional<double> tolerance;            // --tolerance: explain's bound on each element
+    std::optional<std::string_view> form;       // --form: explain's text in that form, or "auto"
+    std::string_view format = "text";           // --format: scan's output, "text" or "tsv"
+    bool axes = false;                          // --axes: convert between the tool's axes and the scene's
+    const AxesConvention* axesNamed = nullptr;  // --axes NAME: those axes rather than the form's own
+    EachText each = EachText::Whole;            // --each, --each=block
+    std::optional<std::string_view> fromFile;   // --from-file: tween's FROM, "-" for standard input
+    std::optional<std::string_view> toFile;     // --to-file: tween's TO
+    bool screw = false;                         // --screw
+    double clockFrom = 0, clockTo = 1;          // --clock-range A B
 };
 
 // What a command takes beyond its operands; each option is offered to the commands that
@@ -55,7 +57,8 @@ enum Takes : unsigned {
     kAxes = 1u << 6,        // --axes [NAME]
     kTolerance = 1u << 7,   // --tolerance T: it writes statements within T of each element
     kTween = 1u << 8,       // --from-file, --to-file, --screw, --clock-range A B
-    kEach = 1u << 9,        // --each and --each=block: many texts, one output line each
+    kForm = 1u << 9,        // --form FORMAT|auto: it reads TEXT in another tool's form
+    kEach = 1u << 10,       // --each and --each=block: many texts, one output line each
 };
 
 struct SubcommandSpec {

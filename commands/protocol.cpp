@@ -8,6 +8,7 @@
 #include "engine/invert.h"
 #include "history/step.h"
 #include "text/matrix_text.h"
+#include "text/printed_precision.h"
 #include "text/stod.h"
 
 namespace kestrane {
@@ -155,11 +156,14 @@ bool PasteMatrixText(State& s, StepHistory& h, std::string_view text) {
     Matrix m{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) m[i][j] = (*elements)[3 * i + j];
-    return RecordedStep(s, h, RecordOf(StepKind::Paste), [&](State& st) { SetMatrixClosed(st, m); });
+    StepRecord record = RecordOf(StepKind::Paste);
+    record.precision = PastedPrecision(text);
+    return RecordedStep(s, h, record, [&](State& st) { SetMatrixClosed(st, m); });
 }
 
-bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m) {
+bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m, double precision) {
     StepRecord record = RecordOf(StepKind::PasteFrom);
+    record.precision = precision;
     const std::size_t n = std::min(formName.size(), record.form.size() - 1);
     std::copy_n(formName.data(), n, record.form.data());
     return RecordedStep(s, h, record, [&](State& st) { SetMatrixClosed(st, m); });

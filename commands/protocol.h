@@ -58,11 +58,12 @@ bool InvertMatrix(State& s, StepHistory& h);
 bool ComposeStatementStep(State& s, StepHistory& h, const Matrix& step);
 
 // Paste: a complete matrix text becomes the matrix; anything else is ignored and false is
-// returned.
+// returned. The level's record keeps the precision of the text's numbers beside it.
 bool PasteMatrixText(State& s, StepHistory& h, std::string_view text);
 
-// Paste from another tool's form: m (read from the form named) replaces the matrix, column 3
-// closed to (0, 0, 0, 1); false, changing nothing, when m is not finite.
-bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m);
+// Paste from another tool's form: m (read from the form named, its text printed to
+// `precision`, 0 for none) replaces the matrix, column 3 closed to (0, 0, 0, 1); false,
+// changing nothing, when m is not finite.
+bool PasteFromForm(State& s, StepHistory& h, std::string_view formName, const Matrix& m, double precision = 0);
 
 }  // namespace kestrane

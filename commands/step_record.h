@@ -48,6 +48,9 @@ struct StepRecord {
     // matrix set (Paste, Paste from, Fix, Clear); the identity where neither applies.
     Matrix matrix = kIdentity;
     std::array<char, kFormNameSize> form{};  // Paste from: the form's name, NUL-terminated
+    // Paste and Paste from: one unit of the finest last digit of the text pasted
+    // (text/printed_precision.h), 0 for none; the level's statements are written within it.
+    double precision = 0;
 
     std::string_view formName() const;
 };

@@ -80,6 +80,22 @@ std::string LevelStatements(const StepRecord& r) {
     return MatrixStatement(r.matrix);
 }
 
+ElementTolerance LevelTolerance(const StepRecord& record, const Matrix& m) {
+    const bool pasted = record.kind == StepKind::Paste || record.kind == StepKind::PasteFrom;
+    return pasted && record.precision > 0 ? PrintedTolerance(m, record.precision) : RowTolerance(m);
+}
+
+std::string LevelRowStatements(const StepRecord& record) {
+    if (record.kind == StepKind::Paste || record.kind == StepKind::PasteFrom)
+        return StatementText(record.matrix, LevelTolerance(record, record.matrix));
+    return LevelStatements(record);
+}
+
+std::string CurrentStatements(const State& s, const StepHistory& h) {
+    if (s.UndoOff < 1) return StatementText(s.CurrentMatrix);
+    return StatementText(s.CurrentMatrix, LevelTolerance(RecordOfLevel(h, s, s.UndoOff), s.CurrentMatrix));
+}
+
 std::string Recipe(const State& s, const StepHistory& h) {
     int first = s.UndoOff;
     while (first >= 1 && !ReplacesMatrix(RecordOfLevel(h, s, first).kind)) --first;

@@ -8,6 +8,7 @@
 
 #include "commands/step_record.h"
 #include "engine/state.h"
+#include "scene/statement_writer.h"
 
 namespace kestrane {
 
@@ -25,6 +26,18 @@ std::string LevelComment(const StepRecord& record);
 // statements as StatementText of its step); a level that sets the matrix gives that
 // matrix; Invert gives "inverse" of what came before it.
 std::string LevelStatements(const StepRecord& record);
+
+// A level as its History row says it: as LevelStatements, but a pasted matrix (Paste,
+// Paste from) as its shortest statements within the precision of the text pasted.
+std::string LevelRowStatements(const StepRecord& record);
+
+// The tolerance m is written within at a level: the pasted text's precision (PrintedTolerance)
+// at a level that Paste or Paste from made, else RowTolerance.
+ElementTolerance LevelTolerance(const StepRecord& record, const Matrix& m);
+
+// The current matrix as its shortest statements, as Copy as statements writes them: within
+// the current level's tolerance (the default at the start).
+std::string CurrentStatements(const State& s, const StepHistory& h);
 
 // The matrix statement of m: twelve numbers in the shortest round-trip digits.
 std::string MatrixStatement(const Matrix& m);

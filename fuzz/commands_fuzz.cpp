@@ -44,14 +44,19 @@ void CheckUndoRestores(const State& after, const Matrix& before) {
     Check(std::memcmp(&probe.CurrentMatrix, &before, sizeof before) == 0);
 }
 
-// The matrix written as statements reads back within 1e-10 per element of its row's size
-// (the largest magnitude among the row's three elements).
-void CheckStatementsReadBack(const Matrix& m) {
-    const StatementReading reading = ReadStatements(StatementText(m));
+// Copy as statements reads back within 1e-10 per element of its row's size (the largest
+// magnitude among the row's three elements), and at a level a paste made, within the
+// precision of the text pasted besides.
+void CheckStatementsReadBack(const State& s, const StepHistory& h) {
+    const Matrix& m = s.CurrentMatrix;
+    const StatementReading reading = ReadStatements(CurrentStatements(s, h));
     Check(reading.ok());
+    const double precision = s.UndoOff > 0 ? RecordOfLevel(h, s, s.UndoOff).precision : 0;
+    Check(precision >= 0 && precision < 1);
     for (int i = 0; i < 4; ++i) {
         const double size = std::fmax(std::fabs(m[i][0]), std::fmax(std::fabs(m[i][1]), std::fabs(m[i][2])));
-        for (int j = 0; j < 4; ++j) Check(std::fabs(reading.step[i][j] - m[i][j]) <= 1e-10 * size);
+        for (int j = 0; j < 4; ++j)
+            Check(std::fabs(reading.step[i][j] - m[i][j]) <= 1e-10 * size + (j < 3 ? precision : 0));
     }
 }
 
@@ -131,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 15:
-                CheckStatementsReadBack(s.CurrentMatrix);
+                CheckStatementsReadBack(s, h);
                 CheckRecipe(s, h);
                 break;
             default: {

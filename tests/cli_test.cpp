@@ -246,9 +246,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"explain", "rotate <0, 0, 90> translate <1, 2, 3>"}, "", "rotate <0, 0, 90> translate <1, 2, 3>\n"},
         TextCase{{"explain", "scale <2, -1, 3> rotate <10, 20, 30>"}, "", "scale <2, -1, 3> rotate <10, 20, 30>\n"},
         // a shear has no shorter statements than its matrix
+        TextCase{{"explain", "matrix < 1, 0, 0, 0.123456, 1, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "matrix <1, 0, 0, 0.123456, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
+        // digits coarser than the fourth decimal are taken as written, not as a print's cut
         TextCase{{"explain", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
                  "",
                  "matrix <1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>\n"},
+        // ... and given room, a scale between two rotations is rounder than the shear
+        TextCase{{"explain", "--tolerance", "0.1", "matrix < 1, 0, 0, 0.5, 1, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, -50> scale <1.3, 0.8, 1> rotate <0, 0, 40>\n"},
         TextCase{{"explain", ""}, "", "// identity: no transformation\n"},
         TextCase{{"explain", "#macro Twice(X) X*2 #end rotate Twice(45)*z #if (Twice(1) > 1) scale 2 #end"},
                  "",
@@ -1441,6 +1449,74 @@ INSTANTIATE_TEST_SUITE_P(
                  "matrix < 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0>\nmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3>\n",
                  "",
                  0},
+        // each line is explained within its own precision: %.6f, the same numbers at %.12f,
+        // %.4f, and seven decimals; none takes another's
+        EachCase{"ExplainEachLineWithinItsPrecision",
+                 {"explain", "--each"},
+                 "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.707107000000, 0.707107000000, 0, -0.707107000000, 0.707107000000, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0.5, 0, 0>\n"
+                 "matrix <0.5000001, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "rotate <0, 0, 45>\n"
+                 "scale <1.00000030945, 1.00000030945, 1> rotate <0, 0, 45>\n"
+                 "rotate <0, 0, 45> translate <0.5, 0, 0>\n"
+                 "scale <0.5000001, 1, 1>\n",
+                 "",
+                 0},
+        // --tolerance takes the place of every line's precision
+        EachCase{"ExplainEachLineWithinTheToleranceGiven",
+                 {"explain", "--each", "--tolerance", "1e-13"},
+                 "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "scale <1.000000309449, 1.000000309449, 1> rotate <0, 0, 45>\n"
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "",
+                 0},
+        // each line read in the form auto finds for it, noted where it changes, with that
+        // line's precision: one element at twelve decimals makes its whole text carry 1e-12
+        EachCase{"ExplainEachLineInItsForm",
+                 {"explain", "--each", "--form", "auto"},
+                 "numpy.array([[0.866025, -0.5, 0, 1], [0.5, 0.866025, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])\n"
+                 "numpy.array([[0.866025403784, -0.5, 0, 1], [0.5, 0.866025, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])\n"
+                 "frob\n"
+                 "matrix3d(0.707107, 0.707107, 0, 0, -0.707107, 0.707107, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1)\n",
+                 "rotate <0, 0, 30> translate <1, 0, 0>\n"
+                 "matrix <0.86602540378, 0.5, 0, -0.5, 0.866025, 0, 0, 0, 1, 1, 0, 0>\n"
+                 "\n"
+                 "rotate <0, 0, 45> translate <5, 6, 7>\n",
+                 "kestrane-cli: standard input:1: note: read as numpy\n"
+                 "kestrane-cli: standard input:3: note: read as statements\n"
+                 "kestrane-cli: standard input:3:1: " +
+                     std::string(kUnknownFrob) + "kestrane-cli: standard input:4: note: read as css\n",
+                 1},
+        EachCase{"ExplainEachBlockInAForm",
+                 {"explain", "--each=block", "--form", "blender"},
+                 "<Matrix 4x4 (0.8660, -0.5000, 0.0000, 1.0000)\n"
+                 "            (0.5000,  0.8660, 0.0000, 0.0000)\n"
+                 "            (0.0000,  0.0000, 1.0000, 0.0000)\n"
+                 "            (0.0000,  0.0000, 0.0000, 1.0000)>\n"
+                 "\n"
+                 "<Matrix 4x4 (0.8660, -0.5000, 0.0000, 1.0000)\n"
+                 "            (0.5000,  0.8660, 0.0000)\n"
+                 "            (0.0000,  0.0000, 1.0000, 0.0000)\n"
+                 "            (0.0000,  0.0000, 0.0000, 1.0000)>\n"
+                 "\n"
+                 "<Matrix 4x4 (0.866025403784, -0.5, 0.0, 0.0)\n"
+                 "            (0.5, 0.866025403784, 0.0, 0.0)\n"
+                 "            (0.0, 0.0, 1.0, 0.0)\n"
+                 "            (0.0, 0.0, 0.0, 1.0)>\n",
+                 "rotate <0, 0, 30> translate <1, 0, 0>\n\nrotate <0, 0, 30>\n",
+                 "kestrane-cli: standard input:7:37: expected 4 numbers, found 3\n",
+                 1},
+        // export statements writes each line as explain does, within its precision
+        EachCase{"ExportStatementsOfEachLine",
+                 {"export", "statements", "--each"},
+                 "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.707107000000, 0.707107000000, 0, -0.707107000000, 0.707107000000, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "rotate <0, 0, 45>\n"
+                 "scale <1.00000030945, 1.00000030945, 1> rotate <0, 0, 45>\n",
+                 "",
+                 0},
         EachCase{"NoTextsNoOutput", {"compose", "--each=block"}, "\n \n\t\n", "", "", 0},
         EachCase{"EachLineSaidOutright",
                  {"compose", "--each=line"},
@@ -1560,6 +1636,78 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "scale <1, 2, 3> rotate <30, 40, 50>\n"},
         TextCase{{"explain", "--tolerance", "1", "scale 1.5"}, "", "// identity: no transformation\n"}));
+
+// Without --tolerance a matrix text, or a form's text, is explained within its printed
+// precision; statements and whole numbers within 1e-11 of the row.
+INSTANTIATE_TEST_SUITE_P(
+    ExplainPrinted, Prints,
+    ::testing::Values(
+        // Copy's text of scale <0.9, 1.2, 1> rotate <0, 0, -30> translate <1, 2, 3>: twelve decimals
+        TextCase{{"explain", "matrix < 0.779422863405,-0.45, 0, 0.6, 1.039230484541, 0, 0, 0, 1, 1, 2, 3>"},
+                 "",
+                 "scale <0.9, 1.2, 1> rotate <0, 0, -30> translate <1, 2, 3>\n"},
+        TextCase{{"explain", "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, 45>\n"},
+        TextCase{
+            {"explain", "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>"}, "", "rotate <0, 0, 45>\n"},
+        // the same numbers among statements carry no precision
+        TextCase{{"explain", "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0> translate 0"},
+                 "",
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>\n"},
+        // --tolerance overrides the text's precision
+        TextCase{{"explain", "--tolerance", "0", "matrix <0.5000001, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "scale <0.5000001, 1, 1>\n"},
+        TextCase{{"explain", "matrix <0.5000001, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>"}, "", "scale <0.5000001, 1, 1>\n"},
+        TextCase{{"explain", "--form", "numpy"},
+                 "array([[ 0.866025, -0.5     ,  0.      ,  1.      ],\n"
+                 "       [ 0.5     ,  0.866025,  0.      ,  2.      ],\n"
+                 "       [ 0.      ,  0.      ,  1.      ,  3.      ],\n"
+                 "       [ 0.      ,  0.      ,  0.      ,  1.      ]])\n",
+                 "rotate <0, 0, 30> translate <1, 2, 3>\n"},
+        TextCase{{"explain", "--form", "css", "matrix(0.707107, 0.707107, -0.707107, 0.707107, 10, 20)"},
+                 "",
+                 "rotate <0, 0, 45> translate <10, 20, 0>\n"},
+        TextCase{{"explain", "--form", "gltf",
+                  "{\"translation\": [1, 2, 3], \"rotation\": [0, 0, 0.258819, 0.965926], \"scale\": [2, 2, 2]}"},
+                 "",
+                 "scale 2 rotate <0, 0, 30> translate <1, 2, 3>\n"},
+        TextCase{{"explain", "--form", "statements", "rotate 45*z"}, "", "rotate <0, 0, 45>\n"},
+        // export statements writes as explain does
+        TextCase{{"export", "statements", "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>"},
+                 "",
+                 "rotate <0, 0, 45>\n"}));
+
+// auto names the form it picked on standard error, as import does.
+TEST(Explain, AnyFormNotesTheFormPicked) {
+    const Result r = RunCli({"explain", "--form", "auto",
+                             "<Matrix 4x4 (0.8660, -0.5000, 0.0000, 1.0000)\n (0.5000, 0.8660, 0.0000, 2.0000)\n"
+                             " (0.0000, 0.0000, 1.0000, 3.0000)\n (0.0000, 0.0000, 0.0000, 1.0000)>"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "rotate <0, 0, 30> translate <1, 2, 3>\n");
+    EXPECT_EQ(r.err, "kestrane-cli: note: read as blender\n");
+    const Result refused = RunCli({"explain", "--form", "auto", "[1, 2, 3]"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("a bare list of numbers may hold row or column vectors"), std::string::npos);
+    const Result projection = RunCli({"explain", "--form", "css", "matrix3d(1,0,0,1, 0,1,0,0, 0,0,1,0, 0,0,0,1)"});
+    EXPECT_EQ(projection.status, 1);
+    EXPECT_NE(projection.err.find("a projection"), std::string::npos) << projection.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExplainForms, UsageErrors,
+    ::testing::Values(
+        UsageCase{{"explain", "--form"}, "kestrane-cli: --form needs a FORMAT (or auto)"},
+        UsageCase{{"explain", "--form", "nump", "x"},
+                  "kestrane-cli: unknown form 'nump' (import --list names them, and auto)"},
+        UsageCase{{"explain", "--form", "css", "--form", "auto", "x"}, "kestrane-cli: --form is given twice"},
+        UsageCase{{"explain", "--form", "css", "--clock", "1", "x"},
+                  "kestrane-cli: --clock is for statements; with --form the text is read as that form"},
+        UsageCase{{"explain", "--each", "--form", "css", "--clock", "1"},
+                  "kestrane-cli: --clock is for statements; with --form the text is read as that form"},
+        UsageCase{{"compose", "--form", "css", "x"}, "kestrane-cli: unknown option '--form' for compose"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ExplainWithin, UsageErrors,

@@ -22,7 +22,9 @@
 #include "matrix_helpers.h"
 #include "skip_reason.h"
 #include "text/form_table.h"
+#include "text/stod.h"
 #include "ui/application.h"
+#include "ui/history_window.h"
 
 namespace kestrane {
 namespace {
@@ -313,6 +315,36 @@ TEST(Application, AnEventThatRunsOutOfMemoryBeepsInsteadOfEnding) {
     app->setOutOfMemory([] { QApplication::beep(); });
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(after);
+}
+
+// The precision of a pasted text goes with the level the paste made: Copy as ▸ Statements,
+// Copy as statements and the level's History row write within it; a later level does not.
+TEST_F(PasteFromTest, APastedTextsPrecisionBelongsToItsLevel) {
+    const auto copied = [&](const char* entry) {
+        QApplication::clipboard()->clear();
+        Entry(QString::fromUtf8(entry))->trigger();
+        return QApplication::clipboard()->text();
+    };
+    const QString turn = QStringLiteral("rotate <0, 0, 45> translate <1, 2, 3>");
+    Paste("matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 1, 2, 3>");
+    EXPECT_EQ(form->state().CurrentMatrix[0][0], StoD("0.707107")) << "Paste reads as it always did";
+    EXPECT_EQ(copied("CopyAs_statements"), turn);
+    EXPECT_EQ(copied("CopyStatementsAction"), turn);
+    EXPECT_EQ(HistoryRowOf(form->state(), form->history(), form->state().UndoOff).text, turn + " // Paste");
+
+    Click("Fix");  // a level the paste did not make
+    Click("Undo");
+    EXPECT_EQ(copied("CopyAs_statements"), turn) << "Undo brings the level back, and its precision";
+    Click("Redo");
+    EXPECT_NE(copied("CopyAs_statements"), turn);
+
+    PasteFrom("PasteFrom_blender",
+              "<Matrix 4x4 (0.8660, -0.5000, 0.0000, 1.0000)\n (0.5000, 0.8660, 0.0000, 2.0000)\n"
+              " (0.0000, 0.0000, 1.0000, 3.0000)\n (0.0000, 0.0000, 0.0000, 1.0000)>");
+    const QString blender = QStringLiteral("rotate <0, 0, 30> translate <1, 2, 3>");
+    EXPECT_EQ(copied("CopyAs_statements"), blender);
+    EXPECT_EQ(HistoryRowOf(form->state(), form->history(), form->state().UndoOff).text,
+              blender + " // Paste from blender");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/axis.h"
 #include "matrix_helpers.h"
 #include "scene/statement_reader.h"
+#include "text/stod.h"
 
 namespace kestrane {
 namespace {
@@ -103,6 +104,46 @@ TEST(LevelStatements, TheOtherCommandsWriteTheMatrixTheySetOrTheirStep) {
     ASSERT_TRUE(InvertMatrix(f.s, f.h));
     EXPECT_EQ(LevelStatements(f.Last()), "inverse");
     EXPECT_EQ(CommandName(f.Last().kind), "Invert");
+}
+
+// A pasted text's precision belongs to the level the paste made: its History row and
+// Copy as statements there are written within it, every other level within the default.
+TEST(PastedPrecision, BelongsToTheLevelThePasteMade) {
+    Fresh f;
+    constexpr const char* kSixDecimals = "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 1, 2, 3>";
+    ASSERT_TRUE(PasteMatrixText(f.s, f.h, kSixDecimals));
+    // Paste itself is as it always was: StoD's twelve elements, column 3 closed.
+    EXPECT_EQ(f.s.CurrentMatrix[0][0], StoD("0.707107"));
+    EXPECT_EQ(f.s.CurrentMatrix[1][0], StoD(" -0.707107"));
+    EXPECT_EQ(f.s.CurrentMatrix[3][3], 1.0);
+    EXPECT_EQ(f.Last().precision, 1e-6);
+    EXPECT_EQ(CurrentStatements(f.s, f.h), "rotate <0, 0, 45> translate <1, 2, 3>");
+    EXPECT_EQ(LevelRowStatements(f.Last()), "rotate <0, 0, 45> translate <1, 2, 3>");
+    // The recipe keeps the matrix the level set, every digit of it.
+    EXPECT_EQ(LevelStatements(f.Last()), "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 1, 2, 3>");
+    const std::string atPaste = StatementText(f.s.CurrentMatrix);
+    EXPECT_NE(atPaste, "rotate <0, 0, 45> translate <1, 2, 3>");
+
+    ASSERT_EQ(RunTyped(f.s, f.h, Command::Translate, {}), CommandResult::Composed);
+    EXPECT_EQ(f.Last().precision, 0);
+    EXPECT_EQ(CurrentStatements(f.s, f.h), atPaste) << "a level the paste did not make";
+    ASSERT_TRUE(UndoRestore(f.s));
+    EXPECT_EQ(CurrentStatements(f.s, f.h), "rotate <0, 0, 45> translate <1, 2, 3>");
+    ASSERT_TRUE(UndoRestore(f.s));
+    EXPECT_EQ(CurrentStatements(f.s, f.h), "// identity: no transformation") << "the start";
+    ASSERT_TRUE(RedoRestore(f.s));
+    EXPECT_EQ(CurrentStatements(f.s, f.h), "rotate <0, 0, 45> translate <1, 2, 3>");
+
+    // Paste from keeps the precision its form's text carried; a whole text carries none.
+    const Matrix quarter = f.s.CurrentMatrix;
+    ASSERT_TRUE(PasteFromForm(f.s, f.h, "blender", quarter, 1e-6));
+    EXPECT_EQ(LevelRowStatements(f.Last()), "rotate <0, 0, 45> translate <1, 2, 3>");
+    ASSERT_TRUE(PasteFromForm(f.s, f.h, "numpy", quarter));
+    EXPECT_EQ(CurrentStatements(f.s, f.h), atPaste);
+    ASSERT_TRUE(PasteMatrixText(f.s, f.h, "matrix <1,2,3,4,5,6,7,8,9,10,11,12>"));
+    EXPECT_EQ(f.Last().precision, 0);
+    ASSERT_TRUE(PasteMatrixText(f.s, f.h, "matrix <0.12345x,0,0,0,1,0,0,0,1,0,0,0>"));
+    EXPECT_EQ(f.Last().precision, 0) << "a piece that is no plain number";
 }
 
 struct RecipeCase {

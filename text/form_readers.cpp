@@ -3,6 +3,7 @@
 #include "base/characters.h"
 #include "engine/composition.h"
 #include "scene/statement_reader.h"
+#include "text/printed_precision.h"
 
 namespace kestrane {
 
@@ -20,7 +21,10 @@ FormReading Finish(const FormScanner& s, const SixteenNumbers& numbers, NumberOr
         reading.error = s.error();
         return reading;
     }
-    if (const auto m = AffineMatrix(numbers, order, listedAsRows, s.text(), reading.error)) reading.matrix = *m;
+    if (const auto m = AffineMatrix(numbers, order, listedAsRows, s.text(), reading.error)) {
+        reading.matrix = *m;
+        reading.precision = AffinePrecision(numbers, order, s.text());
+    }
     return reading;
 }
 
@@ -102,6 +106,8 @@ FormReading ReadStatementsForm(std::string_view text) {
         return reading;
     }
     reading.matrix = m;
+    // A matrix text carries the precision of its numbers; other statements carry none.
+    reading.precision = MatrixTextPrecision(text);
     return reading;
 }
 
@@ -205,6 +211,9 @@ FormReading ReadCssForm(std::string_view text) {
         std::size_t at[6];
         if (!ReadFlat(s, 6, v, at, ')')) return Failed(s);
         reading.matrix = {{{v[0], v[1], 0, 0}, {v[2], v[3], 0, 0}, {0, 0, 1, 0}, {v[4], v[5], 0, 1}}};
+        PrintedPrecision precision;
+        for (const std::size_t offset : at) precision.Note(NumberTextAt(text, offset));
+        reading.precision = precision.value();
     } else if (!s.Take("none")) {
         s.FailHere("'matrix3d(', 'matrix(' or 'none'");
         return Failed(s);

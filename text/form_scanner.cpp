@@ -1,5 +1,6 @@
 #include "text/form_scanner.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/characters.h"
@@ -7,6 +8,7 @@
 #include "base/hidden_characters.h"
 #include "base/utf8.h"
 #include "text/display_text.h"
+#include "text/printed_precision.h"
 
 namespace kestrane {
 
@@ -126,6 +128,23 @@ bool FormScanner::ReadName(std::string_view what) {
 bool FormScanner::Fail(std::size_t offset, std::string message) {
     if (!error_) error_ = ErrorAt(text_, offset, std::move(message));
     return false;
+}
+
+std::string_view NumberTextAt(std::string_view text, std::size_t offset) {
+    std::size_t end = std::min(offset, text.size());
+    while (end < text.size() && (IsDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
+                                 text[end] == '-' || text[end] == '+'))
+        ++end;
+    return text.substr(std::min(offset, text.size()), end - std::min(offset, text.size()));
+}
+
+double AffinePrecision(const SixteenNumbers& numbers, NumberOrder order, std::string_view text) {
+    PrintedPrecision precision;
+    for (int k = 0; k < 16; ++k) {
+        const int j = order == NumberOrder::RowByRow ? k % 4 : k / 4;
+        if (j != 3) precision.Note(NumberTextAt(text, numbers.offsets[k]));
+    }
+    return precision.value();
 }
 
 std::optional<Matrix> AffineMatrix(const SixteenNumbers& numbers, NumberOrder order, bool listedAsRows,

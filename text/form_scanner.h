@@ -75,6 +75,13 @@ struct SixteenNumbers {
     std::array<std::size_t, 16> offsets{};
 };
 
+// The precision of the twelve numbers that make the affine matrix (the fourth column's
+// 0 0 0 1 left out), each cut from `text` at its offset (text/printed_precision.h).
+double AffinePrecision(const SixteenNumbers& numbers, NumberOrder order, std::string_view text);
+
+// The number that starts at `offset` of `text`, to the first byte no number has.
+std::string_view NumberTextAt(std::string_view text, std::size_t offset);
+
 // The matrix the numbers give, or the projection refusal at the element that is not the
 // affine matrix's 0 or 1, named as the form lists it (`listedAsRows`: "row 4, column 2",
 // else "number 8 of 16").

@@ -21,6 +21,9 @@ namespace kestrane {
 struct FormReading {
     Matrix matrix = kIdentity;
     std::optional<TextError> error;
+    // One unit of the finest last digit among the numbers the matrix was printed with
+    // (text/printed_precision.h), 0 for none: all whole, or a statements text.
+    double precision = 0;
 
     bool ok() const { return !error.has_value(); }
 };

@@ -8,6 +8,7 @@
 #include "text/form_readers.h"
 #include "text/gltf_trs.h"
 #include "text/json_parts.h"
+#include "text/printed_precision.h"
 
 namespace kestrane {
 
@@ -44,8 +45,10 @@ FormReading ColumnMajor(const JsonParts& json, const JsonPart& array, std::strin
     SixteenNumbers numbers;
     if (!ReadNumbers(json, array, 16, name, numbers.values.data(), numbers.offsets.data(), reading.error))
         return reading;
-    if (const auto m = AffineMatrix(numbers, NumberOrder::RowByRow, false, json.original, reading.error))
+    if (const auto m = AffineMatrix(numbers, NumberOrder::RowByRow, false, json.original, reading.error)) {
         reading.matrix = *m;
+        reading.precision = AffinePrecision(numbers, NumberOrder::RowByRow, json.original);
+    }
     return reading;
 }
 
@@ -95,13 +98,18 @@ FormReading ReadNode(const JsonParts& json, const JsonMembers& node) {
     NodeTransform transform;
     FormReading reading;
     std::size_t offsets[4];
-    if (trs[0]->present() &&
-        !ReadNumbers(json, *trs[0], 3, "translation", transform.translation.data(), offsets, reading.error))
-        return reading;
-    if (trs[1]->present() &&
-        !ReadNumbers(json, *trs[1], 4, "rotation", transform.rotation.data(), offsets, reading.error))
-        return reading;
-    if (trs[2]->present() && !ReadNumbers(json, *trs[2], 3, "scale", transform.scale.data(), offsets, reading.error))
+    // Each part's precision, 0 for a part left out or printed whole.
+    double precision[3] = {};
+    const auto part = [&](int k, std::size_t count, std::string_view name, double* values) {
+        if (!trs[k]->present()) return true;
+        if (!ReadNumbers(json, *trs[k], count, name, values, offsets, reading.error)) return false;
+        PrintedPrecision printed;
+        for (std::size_t n = 0; n < count; ++n) printed.Note(NumberTextAt(json.original, offsets[n]));
+        precision[k] = printed.value();
+        return true;
+    };
+    if (!part(0, 3, "translation", transform.translation.data()) ||
+        !part(1, 4, "rotation", transform.rotation.data()) || !part(2, 3, "scale", transform.scale.data()))
         return reading;
     auto& q = transform.rotation;
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
@@ -113,6 +121,12 @@ FormReading ReadNode(const JsonParts& json, const JsonMembers& node) {
     reading.matrix = ComposeNodeTransform(transform);
     if (!IsFinite(reading.matrix))
         return WithError(json.ErrorAt(node.offset, "the node's matrix is beyond the range of doubles"));
+    // What the printed digits leave open in the matrix's elements: row 3 is the translation;
+    // row j of the linear part is scale j times a column of the rotation, whose elements move
+    // by at most 4 times a quaternion component's change.
+    double largestScale = 0;
+    for (const double f : transform.scale) largestScale = std::fmax(largestScale, std::fabs(f));
+    reading.precision = std::fmax(precision[0], precision[2] + 4 * precision[1] * largestScale);
     return reading;
 }
 

@@ -273,7 +273,7 @@ void Form1::CopyNumber_Click(int index) {
 }
 
 void Form1::CopyStatements_Click() {
-    QApplication::clipboard()->setText(Q(StatementText(state_.CurrentMatrix)), QClipboard::Clipboard);
+    QApplication::clipboard()->setText(Q(CurrentStatements(state_, history_)), QClipboard::Clipboard);
 }
 
 void Form1::CopySteps_Click() {
@@ -299,7 +299,10 @@ void Form1::CopyAs_Click(const ExportForm& form) {
         return ShowRefusal(QStringLiteral("Copy as %1").arg(QString::fromUtf8(form.label)),
                            QStringLiteral("The matrix cannot be written as %1.").arg(QString::fromUtf8(form.label)),
                            Q(reason));
-    QApplication::clipboard()->setText(Q(form.write(m)), QClipboard::Clipboard);
+    // Statements are written within the precision of a text pasted at this level.
+    const bool statements = std::string_view(form.name) == "statements";
+    QApplication::clipboard()->setText(Q(statements ? CurrentStatements(state_, history_) : form.write(m)),
+                                       QClipboard::Clipboard);
 }
 
 void Form1::Invert_Click() {
@@ -343,7 +346,7 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
     // The history names a conversion as the command line asks for it.
     const bool converts = convertsAxesOnPaste() && !IsSceneAxes(*read->axes);
     const Matrix m = converts ? IntoScene(reading.matrix, *read->axes) : reading.matrix;
-    if (!PasteFromForm(state_, history_, std::string(read->name) + (converts ? " --axes" : ""), m))
+    if (!PasteFromForm(state_, history_, std::string(read->name) + (converts ? " --axes" : ""), m, reading.precision))
         return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
     AfterChange();
     // Which form Any form took, where Paste's hint shows, as the command line notes it.

@@ -52,7 +52,8 @@ QString LevelName(int level, int levels, const QString& text, HistoryRow::Mark m
 // need not say the same, so they count as different.
 bool SameRecord(const StepRecord& a, const StepRecord& b) {
     return a.kind == b.kind && std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 &&
-           std::memcmp(a.matrix.data(), b.matrix.data(), sizeof a.matrix) == 0 && a.form == b.form;
+           std::memcmp(a.matrix.data(), b.matrix.data(), sizeof a.matrix) == 0 && a.form == b.form &&
+           std::memcmp(&a.precision, &b.precision, sizeof a.precision) == 0;
 }
 
 // A row of the list. A level's row keeps the record it shows with its statements and
@@ -65,7 +66,7 @@ class LevelItem : public QListWidgetItem {
     bool shows(int slot, const StepRecord& record) const { return slot_ == slot && SameRecord(record_, record); }
     void showLevel(int slot, const StepRecord& record) {
         slot_ = slot, record_ = record;
-        statements_ = Q(LevelStatements(record));
+        statements_ = Q(LevelRowStatements(record));
         comment_ = Q(LevelComment(record));
         setText(LevelText(statements_, comment_));
     }
@@ -103,7 +104,7 @@ HistoryRow HistoryRowOf(const State& s, const StepHistory& h, int level) {
         return {start, start + Suffix(mark), StartToolTip(), mark};
     }
     const StepRecord& record = RecordOfLevel(h, s, level);
-    const QString statements = Q(LevelStatements(record));
+    const QString statements = Q(LevelRowStatements(record));
     const QString comment = Q(LevelComment(record));
     const QString text = LevelText(statements, comment);
     return {text, LevelName(level, LevelCount(s), text, mark), comment, mark};

@@ -314,11 +314,12 @@ try:
         check(state.contains(pyatspi.STATE_READ_ONLY), "the grid field %r is not read-only" % name)
         check(cell.queryText().getText(0, -1) == value,
               "the grid field %r says %r" % (name, cell.queryText().getText(0, -1)))
-    # History's rows say the command's comment, as they show it.
+    # History's rows say the command's comment, as they show it; a pasted matrix's row is
+    # its shortest statements.
     rows = wait_for(lambda: [n.name for n in descendants(find(lambda n: n.name == "Undo levels" and
                                                                n.getRole() == pyatspi.ROLE_LIST))] or None,
                     "History's rows")
-    check("1 of 1: matrix <2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0> // Paste, current" in rows,
+    check("1 of 1: scale 2 // Paste, current" in rows,
           "History's rows say %s" % rows)
 
     kestrane.terminate()
