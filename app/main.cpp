@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/qt_options.h"
+#include "base/hidden_characters.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/lazy_icon.h"
@@ -24,6 +27,26 @@ constexpr const char* kVersionNotice =
     "License MIT: <https://opensource.org/license/mit>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+std::string Quoted(const QString& argument) {
+    const QByteArray bytes = argument.toUtf8();
+    return kestrane::QuotedVisible(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// The first argument that starts with "-" and is none of the options, as it was typed;
+// after "--" every argument is an operand.
+QString FirstUnknownOption(const QStringList& arguments) {
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        const QString& argument = arguments[k];
+        if (argument == QLatin1String("--")) break;
+        if (argument.size() < 2 || !argument.startsWith(u'-')) continue;
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (name != QLatin1String("h") && name != QLatin1String("help") && name != QLatin1String("v") &&
+            name != QLatin1String("version"))
+            return argument;
+    }
+    return arguments.size() > 1 ? arguments.last() : QString();
+}
 
 // Answers --help and --version, or a usage error for anything else, and returns the
 // status to end with; nothing when the window is to open. It runs under a
@@ -45,12 +68,13 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
                                      QStringLiteral("Show the version and exit."));
     parser.addOptions({help, version});
     // Qt's own options are QApplication's to read, later.
-    const bool parsed = parser.parse(kestrane::WithoutQtOptions(QCoreApplication::arguments()));
+    const QStringList arguments = kestrane::WithoutQtOptions(QCoreApplication::arguments());
+    const bool parsed = parser.parse(arguments);
     if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error =
-            parsed ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst())
-                   : parser.errorText();
-        std::fprintf(stderr, "kestrane: %s\nTry 'kestrane --help' for more information.\n", qPrintable(error));
+        // In kestrane-cli's words, not QCommandLineParser's ("Unknown option 'x'.").
+        const std::string error = parsed ? "extra operand " + Quoted(parser.positionalArguments().constFirst())
+                                         : "unknown option " + Quoted(FirstUnknownOption(arguments));
+        std::fprintf(stderr, "kestrane: %s\nTry 'kestrane --help' for more information.\n", error.c_str());
         return kUsageError;
     }
     if (parser.isSet(help)) {

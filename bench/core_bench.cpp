@@ -1,9 +1,10 @@
 // The core's speed next to anchors measured in the same run, in interleaved rounds:
 // Eigen's 4×4 product, std::from_chars, and the same code on a smaller input; given
 // --cli EXE, the statement reader through kestrane-cli compose --file on 8 MiB files next
-// to the reader in this process; import auto of a 30 MB three.js file next to nlohmann's
-// syntax check of it, and through kestrane-cli, its peak memory next to the file's size.
-// Prints each ratio with its spread and goal; with --check, exits non-zero on a miss.
+// to the reader in this process, and compose --each on 10^5 lines next to the same work in
+// this process; import auto of a 30 MB three.js file next to nlohmann's syntax check of it,
+// and through kestrane-cli, its peak memory next to the file's size. Prints each ratio with
+// its spread and goal; with --check, exits non-zero on a miss.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -397,18 +399,33 @@ std::string DeclarationText(std::size_t size) {
     return text;
 }
 
-// The reader as a user meets it on a large file: kestrane-cli compose --file, from its start
-// to its exit, against the reader in this process on the same text, warm, in turn.
-void CommandLineReading(Goals& goals, const std::string& cli, const char* what, const std::string& text) {
+// `text` in a new file in /tmp, its name; nothing, with the miss counted, when it cannot be written.
+std::optional<std::string> TemporaryFile(Goals& goals, const char* what, const std::string& text) {
     char path[] = "/tmp/kestrane-bench-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         std::printf("  %s: cannot write a file in /tmp  MISSED\n", what);
         goals.Miss();
         if (fd >= 0) close(fd), unlink(path);
-        return;
+        return std::nullopt;
     }
     close(fd);
+    return path;
+}
+
+// Runs the tool `n` times to its exit; `failed` once any run did not end with status 0.
+auto ToolRuns(const std::vector<std::string>& args, bool& failed) {
+    return [&args, &failed](long n) {
+        for (long k = 0; k < n; ++k) failed |= bench::RunToExit(args, {}, bench::Shown::Nothing).status != 0;
+    };
+}
+
+// The reader as a user meets it on a large file: kestrane-cli compose --file, from its start
+// to its exit, against the reader in this process on the same text, warm, in turn.
+void CommandLineReading(Goals& goals, const std::string& cli, const char* what, const std::string& text) {
+    const std::optional<std::string> file = TemporaryFile(goals, what, text);
+    if (!file) return;
+    const char* path = file->c_str();
     const std::vector<std::string> compose = {cli, "compose", "--file", path};
     if (!ReadStatements(text).ok() || bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0) {
         std::printf("  %s: the text does not read  MISSED\n", what);
@@ -418,9 +435,7 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     }
     bool failed = false;
     const auto r = Interleave(
-        [&](long n) {
-            for (long k = 0; k < n; ++k) failed |= bench::RunToExit(compose, {}, bench::Shown::Nothing).status != 0;
-        },
+        ToolRuns(compose, failed),
         [&](long n) {
             for (long k = 0; k < n; ++k) Keep(ReadStatements(text));
         },
@@ -434,6 +449,72 @@ void CommandLineReading(Goals& goals, const std::string& cli, const char* what, 
     Goals::Value("kestrane-cli compose --file, " + mib, Throughput(r.a, text.size()), 1, "MB/s");
     Goals::Value("  statement reader in this process, the same text", Throughput(r.b, text.size()), 1, "MB/s");
     Goals::Value("  time: kestrane-cli / reader in this process", r.ratio, 1, "x");
+}
+
+// 10^5 texts, one a line: a step of each kind the window makes, each with its own numbers.
+std::string EachTexts(long count) {
+    std::string text;
+    for (long k = 0; k < count; ++k) {
+        const std::string n = std::to_string(k % 1000), m = std::to_string(k % 7 + 1);
+        text += "rotate <0, " + n + ", 30> scale <1, " + m + ", 2> translate <" + n + ".25, -" + m + ", 0.5>\n";
+    }
+    return text;
+}
+
+// What compose --each does for each line, in this process: read the statements, compose
+// them, write the matrix text and its line end into the output.
+void ComposeEachInProcess(std::string_view texts, std::string& out) {
+    out.clear();
+    for (std::size_t at = 0; at < texts.size();) {
+        const std::size_t end = texts.find('\n', at);
+        const StatementReading reading = ReadStatements(texts.substr(at, end - at));
+        out += MatrixText(ComposeOntoIdentity(reading.step));
+        out += '\n';
+        at = end + 1;
+    }
+}
+
+// Many texts through one process: kestrane-cli compose --each --file on 10^5 lines, from its
+// start to its exit, against the same work in this process, warm, in turn. Beside it, what
+// one process a text costs: the tool's start on one line, times 10^5.
+void ManyTexts(Goals& goals, const std::string& cli) {
+    constexpr long kTexts = 100000;
+    const std::string texts = EachTexts(kTexts);
+    const std::optional<std::string> file = TemporaryFile(goals, "compose --each", texts);
+    if (!file) return;
+    const char* path = file->c_str();
+    const std::vector<std::string> each = {cli, "compose", "--each", "--file", path};
+    const std::vector<std::string> one = {cli, "compose", texts.substr(0, texts.find('\n'))};
+    std::string out;
+    ComposeEachInProcess(texts, out);
+    if (bench::Output(each, {}) != out) {
+        std::printf("  compose --each: the tool's output is not the texts' matrix texts  MISSED\n");
+        goals.Miss();
+        unlink(path);
+        return;
+    }
+    bool failed = false;
+    const auto r = Interleave(
+        ToolRuns(each, failed),
+        [&](long n) {
+            for (long k = 0; k < n; ++k) {
+                ComposeEachInProcess(texts, out);
+                Keep(out.data());
+            }
+        },
+        31, 50e-3);
+    const auto started = Interleave(ToolRuns(one, failed), ToolRuns(each, failed), 31, 50e-3);
+    unlink(path);
+    if (failed) {
+        std::printf("  compose --each: kestrane-cli failed  MISSED\n");
+        goals.Miss();
+    }
+    Goals::Value("kestrane-cli compose --each --file, 10^5 texts", r.a, 1e3, "ms");
+    Goals::Value("  the same texts read, composed and written in this process", r.b, 1e3, "ms");
+    goals.Ratio("  time: compose --each / the same in this process", r.ratio, 1.5);
+    bench::Spread perText = started.ratio;
+    for (double* x : {&perText.median, &perText.q1, &perText.q3, &perText.min, &perText.max}) *x *= kTexts;
+    Goals::Value("  one process a text instead, 10^5 starts / compose --each", perText, 1, "x");
 }
 
 // An Object3D.toJSON() of a mesh, `size` bytes or a little more, as three.js writes a large
@@ -532,15 +613,9 @@ void JsonFigures(Goals& goals, const std::string& cli) {
     // Two passes: one picks the form from the top-level keys, one reads it.
     goals.Ratio("  reading / the syntax check alone", r.ratio, 4);
     if (cli.empty()) return;
-    char path[] = "/tmp/kestrane-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        std::printf("  import auto --file: cannot write a file in /tmp  MISSED\n");
-        goals.Miss();
-        if (fd >= 0) close(fd), unlink(path);
-        return;
-    }
-    close(fd);
+    const std::optional<std::string> file = TemporaryFile(goals, "import auto --file", text);
+    if (!file) return;
+    const char* path = file->c_str();
     std::vector<double> seconds, peaks;
     bool failed = false;
     for (int k = 0; k < 11; ++k) {
@@ -621,6 +696,7 @@ int main(int argc, char** argv) {
     if (!cli.empty()) {
         CommandLineReading(goals, cli, "statements", StatementText(8 << 20));
         CommandLineReading(goals, cli, "declarations", DeclarationText(8 << 20));
+        ManyTexts(goals, cli);
     }
     JsonFigures(goals, cli);
     HistoryFigures(goals);

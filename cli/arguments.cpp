@@ -53,10 +53,13 @@ constexpr OptionRow kToFileOption{"--to-file", kTween, 1, "--to-file needs a FIL
 constexpr OptionRow kScrewOption{"--screw", kTween, 0, nullptr};
 constexpr OptionRow kClockRangeOption{"--clock-range", kTween, 2, "--clock-range needs two numbers: A B"};
 constexpr OptionRow kFormOption{"--form", kForm, 1, "--form needs a FORMAT (or auto)"};
-constexpr const OptionRow* kOptions[] = {&kFileOption,       &kClockOption,    &kPointOption,  &kPointsFileOption,
-                                         &kListOption,       &kExactOption,    &kFormatOption, &kAxesOption,
-                                         &kToleranceOption,  &kFromFileOption, &kToFileOption, &kScrewOption,
-                                         &kClockRangeOption, &kFormOption};
+constexpr OptionRow kEachOption{"--each", kEach, 0, nullptr};
+constexpr OptionRow kEachLineOption{"--each=line", kEach, 0, nullptr};
+constexpr OptionRow kEachBlockOption{"--each=block", kEach, 0, nullptr};
+constexpr const OptionRow* kOptions[] = {
+    &kFileOption,       &kClockOption, &kPointOption,     &kPointsFileOption, &kListOption,     &kExactOption,
+    &kFormatOption,     &kAxesOption,  &kToleranceOption, &kFromFileOption,   &kToFileOption,   &kScrewOption,
+    &kClockRangeOption, &kFormOption,  &kEachOption,      &kEachLineOption,   &kEachBlockOption};
 
 std::string NotANumber(std::string_view text) { return QuotedVisible(text) + " is not a finite number"; }
 
@@ -70,6 +73,7 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
         if (count > 0) return "--list takes no operand, but got " + QuotedVisible(invocation.operands[0]);
         if (invocation.file) return std::string("--list reads no statements, so it takes no --file");
         if (invocation.axes) return std::string("--list names every form's axes, so it takes no --axes");
+        if (invocation.each != EachText::Whole) return std::string("--list reads no texts, so it takes no --each");
         return std::nullopt;
     }
     if (invocation.form && invocation.clockGiven)
@@ -79,7 +83,7 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
         const int files = (invocation.fromFile ? 1 : 0) + (invocation.toFile ? 1 : 0);
         if (count + files < 2) return std::string("missing operand: ") + (invocation.fromFile ? "TO" : "FROM TO");
         if (count + files > 2)
-            return "one operand too many: " + QuotedVisible(invocation.operands[static_cast<std::size_t>(2 - files)]) +
+            return "extra operand " + QuotedVisible(invocation.operands[static_cast<std::size_t>(2 - files)]) +
                    " (quote each of FROM and TO as one text)";
         if (invocation.fromFile == kStandardInputName && invocation.toFile == kStandardInputName)
             return std::string("FROM and TO cannot both be read from standard input");
@@ -87,7 +91,7 @@ std::optional<std::string> Inconsistency(const Invocation& invocation) {
     }
     if (count < command.minOperands) return std::string("missing operand: ") + command.operands;
     if (count > command.maxOperands)
-        return "one operand too many: " + QuotedVisible(invocation.operands[command.maxOperands]) +
+        return "extra operand " + QuotedVisible(invocation.operands[command.maxOperands]) +
                " (quote the statements as one TEXT)";
     if (invocation.file && count > command.textOperand)
         return "the statements come from TEXT or from --file, not both; got TEXT " +
@@ -194,6 +198,9 @@ Request ReadArguments(std::span<const std::string_view> args) {
             if (*value < 0)
                 return UsageError(command, "--tolerance takes no negative bound, but got " + QuotedVisible(values[0]));
             invocation.tolerance = *value;
+        } else if (option == &kEachOption || option == &kEachLineOption || option == &kEachBlockOption) {
+            if (invocation.each != EachText::Whole) return UsageError(command, "--each is given twice");
+            invocation.each = option == &kEachBlockOption ? EachText::Block : EachText::Line;
         } else if (option == &kFormOption) {
             if (invocation.form) return UsageError(command, GivenTwice(*option));
             if (values[0] != "auto" && FindExportForm(values[0]) == nullptr)

@@ -29,26 +29,33 @@ std::optional<std::string_view> CommandText(const Invocation& invocation, std::s
     return storage;
 }
 
-std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome) {
-    std::string storage;
-    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
-    if (!text) return std::nullopt;
-    return ComposedMatrixOf(*text, invocation, outcome);
-}
-
-std::optional<Matrix> ComposedMatrixOf(std::string_view text, const Invocation& invocation, Outcome& outcome) {
+std::optional<Matrix> ComposedMatrix(const Invocation& invocation, std::string_view text, TextOutcome& result) {
     ReadOptions options;
     options.clock = invocation.clock;
     const StatementReading reading = ReadStatements(text, options);
     if (!reading.ok()) {
-        // The message may quote the text, which is the user's: nothing in it may reach the
-        // terminal raw.
-        Fail(VisibleText(ErrorText(*reading.error)), outcome);
+        result.Fail(*reading.error);
         return std::nullopt;
     }
     // The ray tracer renders such a matrix otherwise: said on standard error, the status kept.
-    if (reading.note) outcome.err += std::string(kProgram) + ": note: " + VisibleText(ErrorText(*reading.note)) + "\n";
+    if (reading.note) result.notes.push_back({"note: " + reading.note->message, *reading.note});
     return ComposeOntoIdentity(reading.step);
+}
+
+std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome) {
+    std::string storage;
+    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
+    if (!text) return std::nullopt;
+    TextOutcome result;
+    const std::optional<Matrix> m = ComposedMatrix(invocation, *text, result);
+    // The message may quote the text, which is the user's: nothing in it may reach the
+    // terminal raw.
+    if (!m) {
+        Fail(VisibleText(PositionText(*result.where) + ": " + result.error), outcome);
+        return m;
+    }
+    for (const TextNote& note : result.notes) outcome.err += NoteLine(note);
+    return m;
 }
 
 }  // namespace kestrane::cli

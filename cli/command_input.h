@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/subcommands.h"
+#include "cli/texts.h"
 #include "engine/state.h"
 
 namespace kestrane::cli {
@@ -20,10 +21,11 @@ void Fail(std::string_view message, Outcome& outcome);
 // then holds it). Nothing, with the failure written, when the input cannot be read.
 std::optional<std::string_view> CommandText(const Invocation& invocation, std::string& storage, Outcome& outcome);
 
-// The matrix the command's statements compose, as the window composes a step onto the
-// identity (M := I · step); nothing, with the reading error written, when they do not read.
+// The matrix that statements compose, as the window composes a step onto the identity
+// (M := I · step); nothing, with the reading error in `result`, when they do not read.
+std::optional<Matrix> ComposedMatrix(const Invocation& invocation, std::string_view text, TextOutcome& result);
+
+// The same for the command's own text; nothing, with the failure written, when it does not read.
 std::optional<Matrix> ComposedMatrix(const Invocation& invocation, Outcome& outcome);
-// The same for a text already taken.
-std::optional<Matrix> ComposedMatrixOf(std::string_view text, const Invocation& invocation, Outcome& outcome);
 
 }  // namespace kestrane::cli

@@ -14,6 +14,7 @@
 #include "cli/help_text.h"
 #include "cli/matrix_output.h"
 #include "cli/points.h"
+#include "cli/texts.h"
 #include "engine/invert.h"
 #include "engine/point.h"
 #include "scene/statement_writer.h"
@@ -115,11 +116,15 @@ void ApplyToPointsFile(const Matrix& m, std::string_view name, Outcome& outcome)
     outcome.status = kFailure;
 }
 
+void ComposeText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    if (const auto m = ComposedMatrix(invocation, text, result)) WriteMatrixText(*m, invocation, result);
+}
+
 // A text in the form named, or in the form its wrapper names for "auto", which a note on
 // standard error then names (with the axes --axes converts from); nothing, with the failure
-// written, when it does not read. `axes` is set to the conversion --axes asks for.
+// in `result`, when it does not read. `axes` is set to the conversion --axes asks for.
 std::optional<FormReading> ReadInForm(const Invocation& invocation, std::string_view name, std::string_view text,
-                                      Outcome& outcome, const AxesConvention** axes = nullptr) {
+                                      TextOutcome& result, const AxesConvention** axes = nullptr) {
     const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
     FormReading reading;
     const ExportForm* read = form;
@@ -133,56 +138,90 @@ std::optional<FormReading> ReadInForm(const Invocation& invocation, std::string_
     const AxesConvention* converts = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
     if (axes != nullptr) *axes = converts;
     // Standard output stays the command's own; the choice is a note beside it.
-    std::string note;
     if (form == nullptr && read != nullptr) {
-        note = std::string(kProgram) + ": note: read as " + read->name;
-        if (converts != nullptr) note += std::string(", from ") + converts->name + " axes";
-        note += "\n";
+        result.readAs = read->name;
+        if (converts != nullptr) result.readAs += std::string(", from ") + converts->name + " axes";
     }
     if (!reading.ok()) {
-        Fail(VisibleText(ErrorText(*reading.error)), outcome);
-        outcome.err = note + outcome.err;
+        result.Fail(*reading.error);
         return std::nullopt;
     }
-    outcome.err += note;
     return reading;
+}
+
+// Statements within the tolerance asked for, else within the precision the text carries,
+// else within 1e-11 of each row.
+void ExplainText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    Matrix m;
+    double precision = 0;
+    if (invocation.form) {
+        const std::optional<FormReading> reading = ReadInForm(invocation, *invocation.form, text, result);
+        if (!reading) return;
+        m = reading->matrix;
+        precision = reading->precision;
+    } else {
+        const std::optional<Matrix> composed = ComposedMatrix(invocation, text, result);
+        if (!composed) return;
+        m = *composed;
+        precision = MatrixTextPrecision(text);
+    }
+    const ElementTolerance tolerance = invocation.tolerance ? UniformTolerance(*invocation.tolerance)
+                                       : precision > 0      ? PrintedTolerance(m, precision)
+                                                            : RowTolerance(m);
+    result.out = StatementText(m, tolerance) + "\n";
+}
+
+void InvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const auto m = ComposedMatrix(invocation, text, result);
+    if (!m) return;
+    Matrix inverse;
+    if (!InverseOf(*m, inverse)) return result.Fail("the matrix has no finite inverse");
+    WriteMatrixText(inverse, invocation, result);
+}
+
+// Whether the form writes a matrix over several lines (rows).
+bool WrittenOverLines(const ExportForm& form) { return form.write(kIdentity).find('\n') != std::string::npos; }
+
+void ExportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const ExportForm& form = *FindExportForm(invocation.operands[0]);
+    const auto composed = ComposedMatrix(invocation, text, result);
+    if (!composed) return;
+    const AxesConvention* axes = AxesAskedFor(invocation, form);
+    const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
+    std::string reason;
+    if (form.refuses != nullptr && form.refuses(m, reason)) return result.Fail(reason);
+    // Statements are written as explain writes them, within a matrix text's precision; a
+    // conversion of axes only moves elements and changes their signs, so it keeps it.
+    const double precision = std::string_view(form.name) == "statements" ? MatrixTextPrecision(text) : 0;
+    result.out = (precision > 0 ? StatementText(m, PrintedTolerance(m, precision)) : form.write(m)) + "\n";
+}
+
+void ImportText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const AxesConvention* axes = nullptr;
+    const std::optional<FormReading> reading = ReadInForm(invocation, invocation.operands[0], text, result, &axes);
+    if (!reading) return;
+    WriteMatrixText(axes != nullptr ? IntoScene(reading->matrix, *axes) : reading->matrix, invocation, result);
+}
+
+void ConvertText(const Invocation& invocation, std::string_view text, TextOutcome& result) {
+    const AxesConvention* from = FindAxesConvention(invocation.operands[0]);
+    const AxesConvention* to = FindAxesConvention(invocation.operands[1]);
+    if (const auto m = ComposedMatrix(invocation, text, result))
+        WriteMatrixText(FromScene(IntoScene(*m, *from), *to), invocation, result);
 }
 
 }  // namespace
 
 void RunCompose(const Invocation& invocation, Outcome& outcome) {
-    if (const auto m = ComposedMatrix(invocation, outcome)) PrintMatrixText(*m, invocation, outcome);
+    RunTexts(invocation, ComposeText, Records::Lines, outcome);
 }
 
 void RunExplain(const Invocation& invocation, Outcome& outcome) {
-    std::string storage;
-    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
-    if (!text) return;
-    Matrix m;
-    double precision = 0;
-    if (invocation.form) {
-        const std::optional<FormReading> reading = ReadInForm(invocation, *invocation.form, *text, outcome);
-        if (!reading) return;
-        m = reading->matrix;
-        precision = reading->precision;
-    } else {
-        const std::optional<Matrix> composed = ComposedMatrixOf(*text, invocation, outcome);
-        if (!composed) return;
-        m = *composed;
-        precision = MatrixTextPrecision(*text);
-    }
-    const ElementTolerance tolerance = invocation.tolerance ? UniformTolerance(*invocation.tolerance)
-                                       : precision > 0      ? PrintedTolerance(m, precision)
-                                                            : RowTolerance(m);
-    Print(StatementText(m, tolerance), outcome);
+    RunTexts(invocation, ExplainText, Records::Lines, outcome);
 }
 
 void RunInvert(const Invocation& invocation, Outcome& outcome) {
-    const auto m = ComposedMatrix(invocation, outcome);
-    if (!m) return;
-    Matrix inverse;
-    if (!InverseOf(*m, inverse)) return Fail("the matrix has no finite inverse", outcome);
-    PrintMatrixText(inverse, invocation, outcome);
+    RunTexts(invocation, InvertText, Records::Lines, outcome);
 }
 
 void RunApply(const Invocation& invocation, Outcome& outcome) {
@@ -208,19 +247,7 @@ void RunExport(const Invocation& invocation, Outcome& outcome) {
     if (form == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (export --list names them)",
                          outcome);
-    std::string storage;
-    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
-    if (!text) return;
-    const auto composed = ComposedMatrixOf(*text, invocation, outcome);
-    if (!composed) return;
-    const AxesConvention* axes = AxesAskedFor(invocation, *form);
-    const Matrix m = axes != nullptr ? FromScene(*composed, *axes) : *composed;
-    std::string reason;
-    if (form->refuses != nullptr && form->refuses(m, reason)) return Fail(reason, outcome);
-    // Statements are written as explain writes them, within a matrix text's precision; a
-    // conversion of axes only moves elements and changes their signs, so it keeps it.
-    const double precision = std::string_view(form->name) == "statements" ? MatrixTextPrecision(*text) : 0;
-    Print(precision > 0 ? StatementText(m, PrintedTolerance(m, precision)) : form->write(m), outcome);
+    RunTexts(invocation, ExportText, WrittenOverLines(*form) ? Records::Blocks : Records::Lines, outcome);
 }
 
 void RunImport(const Invocation& invocation, Outcome& outcome) {
@@ -233,13 +260,7 @@ void RunImport(const Invocation& invocation, Outcome& outcome) {
     if (name != "auto" && FindExportForm(name) == nullptr)
         return FailUsage(invocation.command, "unknown form " + QuotedVisible(name) + " (import --list names them)",
                          outcome);
-    std::string storage;
-    const std::optional<std::string_view> text = CommandText(invocation, storage, outcome);
-    if (!text) return;
-    const AxesConvention* axes = nullptr;
-    const std::optional<FormReading> reading = ReadInForm(invocation, name, *text, outcome, &axes);
-    if (!reading) return;
-    PrintMatrixText(axes != nullptr ? IntoScene(reading->matrix, *axes) : reading->matrix, invocation, outcome);
+    RunTexts(invocation, ImportText, Records::Lines, outcome);
 }
 
 void RunConvert(const Invocation& invocation, Outcome& outcome) {
@@ -248,13 +269,10 @@ void RunConvert(const Invocation& invocation, Outcome& outcome) {
         for (const AxesConvention* axes : AxesConventions()) lines.push_back({axes->name, AxesDescription(*axes)});
         return PrintColumns(lines, outcome);
     }
-    const AxesConvention* ends[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        ends[k] = FindAxesConvention(invocation.operands[k]);
-        if (ends[k] == nullptr) return FailUsage(invocation.command, UnknownAxes(invocation.operands[k]), outcome);
-    }
-    if (const auto m = ComposedMatrix(invocation, outcome))
-        PrintMatrixText(FromScene(IntoScene(*m, *ends[0]), *ends[1]), invocation, outcome);
+    for (int k = 0; k < 2; ++k)
+        if (FindAxesConvention(invocation.operands[k]) == nullptr)
+            return FailUsage(invocation.command, UnknownAxes(invocation.operands[k]), outcome);
+    RunTexts(invocation, ConvertText, Records::Lines, outcome);
 }
 
 }  // namespace kestrane::cli

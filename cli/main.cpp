@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     kestrane::cli::Outcome outcome;
     outcome.stream = [](std::string_view text) { return Write(stdout, text); };
+    outcome.errorStream = [](std::string_view text) { return Write(stderr, text); };
     try {
         kestrane::cli::Run(args, outcome);
     } catch (const std::bad_alloc&) {

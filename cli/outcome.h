@@ -17,6 +17,8 @@ struct Outcome {
     // without it `out` keeps all of it until the end.
     std::function<bool(std::string_view)> stream;
     bool streamFailed = false;
+    // The same for standard error, for commands that report as they go (--each).
+    std::function<bool(std::string_view)> errorStream;
 
     // Hands `out` to the stream once it holds at least `least` bytes; false once the
     // stream has refused a write.
@@ -26,6 +28,14 @@ struct Outcome {
         streamFailed = !stream(out);
         out.clear();
         return !streamFailed;
+    }
+
+    // Hands `err` to its stream once it holds at least `least` bytes; a standard error that
+    // cannot be written loses its messages, not the run.
+    void FlushErrors(std::size_t least = 0) {
+        if (!errorStream || err.size() < least || err.empty()) return;
+        errorStream(err);
+        err.clear();
     }
 };
 

@@ -19,6 +19,9 @@ using Point = std::array<double, 3>;
 
 struct SubcommandSpec;
 
+// --each: one text a line, or (--each=block) one a block of lines between blank lines.
+enum class EachText { Whole, Line, Block };
+
 // One command line, read: the command, its operands in order, its points and options.
 struct Invocation {
     const SubcommandSpec* command = nullptr;
@@ -35,6 +38,7 @@ struct Invocation {
     std::string_view format = "text";           // --format: scan's output, "text" or "tsv"
     bool axes = false;                          // --axes: convert between the tool's axes and the scene's
     const AxesConvention* axesNamed = nullptr;  // --axes NAME: those axes rather than the form's own
+    EachText each = EachText::Whole;            // --each, --each=block
     std::optional<std::string_view> fromFile;   // --from-file: tween's FROM, "-" for standard input
     std::optional<std::string_view> toFile;     // --to-file: tween's TO
     bool screw = false;                         // --screw
@@ -54,6 +58,7 @@ enum Takes : unsigned {
     kTolerance = 1u << 7,   // --tolerance T: it writes statements within T of each element
     kTween = 1u << 8,       // --from-file, --to-file, --screw, --clock-range A B
     kForm = 1u << 9,        // --form FORMAT|auto: it reads TEXT in another tool's form
+    kEach = 1u << 10,       // --each and --each=block: many texts, one output line each
 };
 
 struct SubcommandSpec {

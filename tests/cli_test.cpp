@@ -662,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"frobnicate"}, "kestrane-cli: unknown command 'frobnicate'"},
         UsageCase{{"--frob"}, "kestrane-cli: unknown option '--frob'"},
         UsageCase{{"compose", "translate x", "scale 2"},
-                  "kestrane-cli: one operand too many: 'scale 2' (quote the statements as one TEXT)"},
+                  "kestrane-cli: extra operand 'scale 2' (quote the statements as one TEXT)"},
         UsageCase{{"invert", "-x"}, "kestrane-cli: unknown option '-x' for invert"},
         UsageCase{{"compose", "--point", "1", "2", "3"}, "kestrane-cli: unknown option '--point' for compose"},
         UsageCase{{"explain", "--list"}, "kestrane-cli: unknown option '--list' for explain"},
@@ -724,8 +724,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"d\xc3\xa9j\xc3\xa0\xff\xc3"}, "kestrane-cli: unknown command 'd\xc3\xa9j\xc3\xa0\\xFF\\xC3'"},
         UsageCase{{"import"}, "kestrane-cli: missing operand: FORMAT|auto [TEXT]"},
         UsageCase{{"import", "Numpy", "[[1]]"}, "kestrane-cli: unknown form 'Numpy' (import --list names them)"},
-        UsageCase{{"import", "auto", "x", "y"},
-                  "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"},
         // --axes and convert
         UsageCase{{"export", "gltf", "--axes=up", "x"}, "kestrane-cli: unknown axes 'up' (convert --list names them)"},
         UsageCase{{"export", "gltf", "--axes=", "x"}, "kestrane-cli: unknown axes '' (convert --list names them)"},
@@ -738,7 +736,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"convert", "zup", "up", "x"}, "kestrane-cli: unknown axes 'up' (convert --list names them)"},
         UsageCase{{"convert", "Zup", "yup"}, "kestrane-cli: unknown axes 'Zup' (convert --list names them)"},
         UsageCase{{"convert", "zup", "yup", "x", "y"},
-                  "kestrane-cli: one operand too many: 'y' (quote the statements as one TEXT)"}));
+                  "kestrane-cli: extra operand 'y' (quote the statements as one TEXT)"},
+        UsageCase{{"import", "auto", "x", "y"}, "kestrane-cli: extra operand 'y' (quote the statements as one TEXT)"},
+        // --each
+        UsageCase{{"compose", "--each", "--each=block"}, "kestrane-cli: --each is given twice"},
+        UsageCase{{"compose", "--each=blocks"}, "kestrane-cli: unknown option '--each=blocks' for compose"},
+        UsageCase{{"apply", "--each", "--point", "1", "2", "3"}, "kestrane-cli: unknown option '--each' for apply"},
+        UsageCase{{"scan", "--each"}, "kestrane-cli: unknown option '--each' for scan"},
+        UsageCase{{"import", "--list", "--each"}, "kestrane-cli: --list reads no texts, so it takes no --each"}));
 
 // "kestrane-cli: LINE:COLUMN: message" and one line break, nothing else.
 bool HasErrorShape(std::string_view err) {
@@ -1285,6 +1290,275 @@ TEST_F(TempFiles, StreamedOutputThatCannotBeWrittenFails) {
     EXPECT_EQ(r.err, "kestrane-cli: cannot write standard output\n");
 }
 
+// ---- many texts in one run: --each ---------------------------------------------------
+
+struct EachCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void PrintTo(const EachCase& c, std::ostream* os) { *os << c.name; }
+
+class Each : public ::testing::TestWithParam<EachCase> {};
+
+// One output record a text, in order; a text that fails leaves an empty record and its
+// error with the line it stands on, and the status says that one did.
+TEST_P(Each, WritesOneRecordATextAndNamesTheLinesThatFail) {
+    const EachCase& c = GetParam();
+    const Result r = RunCli(c.args, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+}
+
+constexpr const char* kUnknownFrob =
+    "unknown statement 'frob'; a statement is translate, scale, rotate, matrix, transform or a declared transform\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Each,
+    ::testing::Values(
+        EachCase{"ComposeEveryLine",
+                 {"compose", "--each"},
+                 "scale 2\ntranslate <1, 2, 3>\nrotate <0, 0, 90>\n",
+                 "matrix < 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0>\n"
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3>\n"
+                 "matrix < 0, 1, 0,-1, 0, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "",
+                 0},
+        // a blank line is a text too (the identity), so output line N is input line N
+        EachCase{"ABadLineInTheMiddle",
+                 {"compose", "--each"},
+                 "scale 2\n  frob\n\ntranslate z",
+                 "matrix < 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0>\n"
+                 "\n"
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1>\n",
+                 std::string("kestrane-cli: standard input:2:3: ") + kUnknownFrob,
+                 1},
+        EachCase{"EveryLineFails",
+                 {"explain", "--each", "-"},
+                 "frob\nscale <1, 0, 1>\n",
+                 "\n\n",
+                 std::string("kestrane-cli: standard input:1:1: ") + kUnknownFrob +
+                     "kestrane-cli: standard input:2:7: scale by 0 (component 2); a scene may not scale by zero\n",
+                 1},
+        EachCase{"CrLfAndALoneCrEndLines",
+                 {"explain", "--each"},
+                 "scale 2\r\nrotate <0, 0, 90>\rtranslate x\r\n",
+                 "scale 2\nrotate <0, 0, 90>\ntranslate <1, 0, 0>\n",
+                 "",
+                 0},
+        // the bound holds for every text, not only the first
+        EachCase{"ExplainWithATolerance",
+                 {"explain", "--each", "--tolerance", "1e-3"},
+                 "rotate <0, 0, 30.0004>\ntranslate <1.00001, 0, 0>\n",
+                 "rotate <0, 0, 30>\ntranslate <1, 0, 0>\n",
+                 "",
+                 0},
+        EachCase{"TheLinesOfText",
+                 {"compose", "--each", "translate x\nfrob"},
+                 "",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0>\n\n",
+                 std::string("kestrane-cli: 2:1: ") + kUnknownFrob,
+                 1},
+        EachCase{"InvertWithoutInverseHasNoColumn",
+                 {"invert", "--each", "--exact"},
+                 "scale 1e13\nmatrix <1,0,0, 0,1,0, 1,1,0, 0,0,0>\n",
+                 "matrix < 1e-13, 0, 0, 0, 1e-13, 0, 0, 0, 1e-13, 0, 0, 0>\n\n",
+                 "kestrane-cli: standard input:2: the matrix has no finite inverse\n",
+                 1},
+        EachCase{"NotesNameTheirLine",
+                 {"compose", "--each"},
+                 "scale 1\nscale 1e-13\n",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix < 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0>\n",
+                 "kestrane-cli: standard input:2: note: the twelve-decimal text rounds elements 1,1 2,2 and 3,3 to 0; "
+                 "use --exact\n",
+                 0},
+        // the ray tracer's note stands at its statement, in its block; a text that fails has
+        // its error alone
+        EachCase{"TheRayTracersNoteStandsAtItsStatement",
+                 {"explain", "--each=block"},
+                 "scale 2\n\nscale 2\n  matrix <1,0,0, 0,1,0, 0,0,0, 5,6,7>\n\nShear_Trans(x, y, <0, 0, 0>) frob\n",
+                 "scale 2\nmatrix <2, 0, 0, 0, 2, 0, 0, 0, 0, 5, 6, 7>\n\n",
+                 "kestrane-cli: standard input:4:3: note: 'matrix' " + kSingular +
+                     "kestrane-cli: standard input:6:30: " + kUnknownFrob,
+                 1},
+        // auto notes the form where it changes, not once a line
+        EachCase{"ImportAutoNotesEachChangeOfForm",
+                 {"import", "auto", "--each"},
+                 "numpy.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])\n"
+                 "numpy.array([[2, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])\n"
+                 "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1)\n"
+                 "1, 2, 3\n",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix < 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7>\n"
+                 "\n",
+                 "kestrane-cli: standard input:1: note: read as numpy\n"
+                 "kestrane-cli: standard input:3: note: read as css\n"
+                 "kestrane-cli: standard input:4: note: read as rows\n"
+                 "kestrane-cli: standard input:4:2: expected a number, found ','\n",
+                 1},
+        // blocks between blank lines, a block's error placed on the input's line
+        EachCase{"ImportBlocks",
+                 {"import", "blender", "--each=block"},
+                 "\n<Matrix 4x4 (1.0000, 0.0000, 0.0000, 1.0000)\n"
+                 "            (0.0000, 1.0000, 0.0000, 2.0000)\n"
+                 "            (0.0000, 0.0000, 1.0000, 3.0000)\n"
+                 "            (0.0000, 0.0000, 0.0000, 1.0000)>\n"
+                 "\n  \n"
+                 "<Matrix 4x4 (1.0000, 0.0000, 0.0000, 1.0000)\n"
+                 "            (0.0000, 1.0000, 0.0000, 2.0000)\n"
+                 "            (0.0000, 0.0000, 1.0000, 3.0000)\n"
+                 "            (0.0000, 0.0000, 0.0000)>\n"
+                 "\n"
+                 "<Matrix 4x4 (2.0000, 0.0000, 0.0000, 0.0000)\r\n"
+                 "            (0.0000, 2.0000, 0.0000, 0.0000)\r\n"
+                 "            (0.0000, 0.0000, 2.0000, 0.0000)\r\n"
+                 "            (0.0000, 0.0000, 0.0000, 1.0000)>",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3>\n"
+                 "\n"
+                 "matrix < 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0>\n",
+                 "kestrane-cli: standard input:11:36: expected 4 numbers, found 3\n",
+                 1},
+        // a form written over several lines: one block a text, each followed by a blank line
+        EachCase{"ExportRowsAsBlocks",
+                 {"export", "rows", "--each"},
+                 "scale 2\nfrob\ntranslate <1, 2, 3>\n",
+                 "2 0 0 0\n0 2 0 0\n0 0 2 0\n0 0 0 1\n\n"
+                 "\n\n"
+                 "1 0 0 0\n0 1 0 0\n0 0 1 0\n1 2 3 1\n\n",
+                 std::string("kestrane-cli: standard input:2:1: ") + kUnknownFrob,
+                 1},
+        EachCase{"ExportRefusalHasNoColumn",
+                 {"export", "gltf-trs", "--each", "--clock", "2"},
+                 "scale clock\nmatrix <1,0,0, 1,1,0, 0,0,1, 0,0,0>\n",
+                 "\"translation\": [0, 0, 0], \"rotation\": [0, 0, 0, 1], \"scale\": [2, 2, 2]\n\n",
+                 "kestrane-cli: standard input:2: the matrix shears (rows 1 and 2 are not perpendicular), and glTF's "
+                 "translation, rotation and scale cannot hold a shear\n",
+                 1},
+        // the round trip: export's blocks are import's
+        EachCase{"ImportRowsBlocks",
+                 {"import", "rows", "--each=block"},
+                 "2 0 0 0\n0 2 0 0\n0 0 2 0\n0 0 0 1\n\n\n\n1 0 0 0\n0 1 0 0\n0 0 1 0\n1 2 3 1\n\n",
+                 "matrix < 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0>\nmatrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3>\n",
+                 "",
+                 0},
+        // each line is explained within its own precision: %.6f, the same numbers at %.12f,
+        // %.4f, and seven decimals; none takes another's
+        EachCase{"ExplainEachLineWithinItsPrecision",
+                 {"explain", "--each"},
+                 "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.707107000000, 0.707107000000, 0, -0.707107000000, 0.707107000000, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0.5, 0, 0>\n"
+                 "matrix <0.5000001, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "rotate <0, 0, 45>\n"
+                 "scale <1.00000030945, 1.00000030945, 1> rotate <0, 0, 45>\n"
+                 "rotate <0, 0, 45> translate <0.5, 0, 0>\n"
+                 "scale <0.5000001, 1, 1>\n",
+                 "",
+                 0},
+        // --tolerance takes the place of every line's precision
+        EachCase{"ExplainEachLineWithinTheToleranceGiven",
+                 {"explain", "--each", "--tolerance", "1e-13"},
+                 "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "scale <1.000000309449, 1.000000309449, 1> rotate <0, 0, 45>\n"
+                 "matrix <0.7071, 0.7071, 0, -0.7071, 0.7071, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "",
+                 0},
+        // each line read in the form auto finds for it, noted where it changes, with that
+        // line's precision: one element at twelve decimals makes its whole text carry 1e-12
+        EachCase{"ExplainEachLineInItsForm",
+                 {"explain", "--each", "--form", "auto"},
+                 "numpy.array([[0.866025, -0.5, 0, 1], [0.5, 0.866025, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])\n"
+                 "numpy.array([[0.866025403784, -0.5, 0, 1], [0.5, 0.866025, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])\n"
+                 "frob\n"
+                 "matrix3d(0.707107, 0.707107, 0, 0, -0.707107, 0.707107, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1)\n",
+                 "rotate <0, 0, 30> translate <1, 0, 0>\n"
+                 "matrix <0.86602540378, 0.5, 0, -0.5, 0.866025, 0, 0, 0, 1, 1, 0, 0>\n"
+                 "\n"
+                 "rotate <0, 0, 45> translate <5, 6, 7>\n",
+                 "kestrane-cli: standard input:1: note: read as numpy\n"
+                 "kestrane-cli: standard input:3: note: read as statements\n"
+                 "kestrane-cli: standard input:3:1: " +
+                     std::string(kUnknownFrob) + "kestrane-cli: standard input:4: note: read as css\n",
+                 1},
+        EachCase{"ExplainEachBlockInAForm",
+                 {"explain", "--each=block", "--form", "blender"},
+                 "<Matrix 4x4 (0.8660, -0.5000, 0.0000, 1.0000)\n"
+                 "            (0.5000,  0.8660, 0.0000, 0.0000)\n"
+                 "            (0.0000,  0.0000, 1.0000, 0.0000)\n"
+                 "            (0.0000,  0.0000, 0.0000, 1.0000)>\n"
+                 "\n"
+                 "<Matrix 4x4 (0.8660, -0.5000, 0.0000, 1.0000)\n"
+                 "            (0.5000,  0.8660, 0.0000)\n"
+                 "            (0.0000,  0.0000, 1.0000, 0.0000)\n"
+                 "            (0.0000,  0.0000, 0.0000, 1.0000)>\n"
+                 "\n"
+                 "<Matrix 4x4 (0.866025403784, -0.5, 0.0, 0.0)\n"
+                 "            (0.5, 0.866025403784, 0.0, 0.0)\n"
+                 "            (0.0, 0.0, 1.0, 0.0)\n"
+                 "            (0.0, 0.0, 0.0, 1.0)>\n",
+                 "rotate <0, 0, 30> translate <1, 0, 0>\n\nrotate <0, 0, 30>\n",
+                 "kestrane-cli: standard input:7:37: expected 4 numbers, found 3\n",
+                 1},
+        // export statements writes each line as explain does, within its precision
+        EachCase{"ExportStatementsOfEachLine",
+                 {"export", "statements", "--each"},
+                 "matrix <0.707107, 0.707107, 0, -0.707107, 0.707107, 0, 0, 0, 1, 0, 0, 0>\n"
+                 "matrix <0.707107000000, 0.707107000000, 0, -0.707107000000, 0.707107000000, 0, 0, 0, 1, 0, 0, 0>\n",
+                 "rotate <0, 0, 45>\n"
+                 "scale <1.00000030945, 1.00000030945, 1> rotate <0, 0, 45>\n",
+                 "",
+                 0},
+        EachCase{"NoTextsNoOutput", {"compose", "--each=block"}, "\n \n\t\n", "", "", 0},
+        EachCase{"EachLineSaidOutright",
+                 {"compose", "--each=line"},
+                 "translate y",
+                 "matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0>\n",
+                 "",
+                 0}));
+
+// The texts come from a file as from standard input, and one that cannot be opened is
+// named as without --each.
+TEST_F(TempFiles, EachReadsAFile) {
+    const Result r = RunCli({"explain", "--each", "--file", Write("texts.txt", "scale 2\nfrob\n")});
+    EXPECT_EQ(r.out, "scale 2\n\n");
+    EXPECT_EQ(r.err, "kestrane-cli: " + Path("texts.txt") + ":2:1: " + kUnknownFrob);
+    EXPECT_EQ(r.status, 1);
+    const Result none = RunCli({"compose", "--each", "--file", Path("none.txt")});
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "kestrane-cli: " + Path("none.txt") + ": No such file or directory\n");
+    EXPECT_EQ(none.status, 1);
+}
+
+// Texts stream through: the tool holds far less than the input or the output, and an
+// input past the limit of a whole input is no error, since only one line is held at a time.
+TEST_F(TempFiles, EachStreamsItsTexts) {
+    constexpr int kTexts = 200000;
+    std::string texts;
+    const std::string comment(1400, 'c');
+    for (int i = 0; i < kTexts; ++i) texts += "translate " + std::to_string(i) + " // " + comment + "\n";
+    const std::string path = Write("texts.txt", texts);
+    // Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB: none here,
+    // so that the peak is the tool's own (the option means nothing to a build without it).
+    const Result r = RunCli({"compose", "--each", "--file", path}, "",
+                            {"ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 200);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kTexts);
+    EXPECT_TRUE(r.out.ends_with("matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 199999, 199999, 199999>\n"));
+    EXPECT_GT(texts.size(), std::size_t{256} << 20);
+    const long inputKiB = static_cast<long>(texts.size() / 1024);
+    EXPECT_GT(r.peakResidentKiB, 0);
+    EXPECT_LT(r.peakResidentKiB, inputKiB / 4) << "input: " << inputKiB << " KiB";
+}
+
 // ---- --help -------------------------------------------------------------------------
 
 TEST(Help, NamesTheInputsTheirLimitAndExact) {
@@ -1430,6 +1704,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "kestrane-cli: unknown form 'nump' (import --list names them, and auto)"},
         UsageCase{{"explain", "--form", "css", "--form", "auto", "x"}, "kestrane-cli: --form is given twice"},
         UsageCase{{"explain", "--form", "css", "--clock", "1", "x"},
+                  "kestrane-cli: --clock is for statements; with --form the text is read as that form"},
+        UsageCase{{"explain", "--each", "--form", "css", "--clock", "1"},
                   "kestrane-cli: --clock is for statements; with --form the text is read as that form"},
         UsageCase{{"compose", "--form", "css", "x"}, "kestrane-cli: unknown option '--form' for compose"}));
 

@@ -523,6 +523,29 @@ TEST_F(Form1Test, TabRunsThroughTheGridThenTheButtonsRowByRow) {
 
 QString AccessibleName(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
 
+// The window is a frame; a grid field read-only text that gives its number and its
+// selection, and stays display-only for whoever types into it.
+TEST_F(Form1Test, ScreenReadersHearTheWindowAsAFrameAndTheGridAsReadOnlyText) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+    Paste("matrix <2.5,0,0,0,1,0,0,0,1,0,0,0>");
+    auto* field = Child<QLineEdit>("Text1");
+    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->state().readOnly);
+    EXPECT_FALSE(cell->state().editable);
+    EXPECT_EQ(cell->text(QAccessible::Value), " 2.5");
+    QAccessibleTextInterface* text = cell->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 4);
+    EXPECT_EQ(text->text(0, 4), " 2.5");
+    field->setSelection(1, 3);
+    int start = 0, end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 4));
+    QTest::keyClicks(field, "7");
+    EXPECT_EQ(field->text(), " 2.5");
+}
+
 TEST_F(Form1Test, ScreenReadersHearWhatEachControlIs) {
     EXPECT_EQ(AccessibleName(Child("Text1")), "Row 1, column 1");
     EXPECT_EQ(AccessibleName(Child("Text6")), "Row 2, column 3");

@@ -68,15 +68,16 @@ TEST_F(HistoryWindowTest, ShowsTheStartAndEveryLevelWithItsMark) {
     EXPECT_TRUE(Child<QAction>("HistoryAction")->isChecked());
     EXPECT_EQ(Texts(), QStringList({"start: the identity", "translate <1, 0, 0> // Translate",
                                     "rotate <0, 0, 90> // Rotate", "scale <2, 1, 1> // Scale"}));
-    EXPECT_EQ(Names(), QStringList({"start: the identity", "1 of 3: translate <1, 0, 0>",
-                                    "2 of 3: rotate <0, 0, 90>, current", "3 of 3: scale <2, 1, 1>, redo"}));
+    EXPECT_EQ(Names(),
+              QStringList({"start: the identity", "1 of 3: translate <1, 0, 0> // Translate",
+                           "2 of 3: rotate <0, 0, 90> // Rotate, current", "3 of 3: scale <2, 1, 1> // Scale, redo"}));
     // What a screen reader is told.
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
     ASSERT_NE(list, nullptr);
     QStringList told;
     for (int k = 0; k < list->childCount(); ++k)
         if (QAccessibleInterface* row = list->child(k)) told << row->text(QAccessible::Name);
-    EXPECT_TRUE(told.contains("2 of 3: rotate <0, 0, 90>, current")) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.contains("2 of 3: rotate <0, 0, 90> // Rotate, current")) << told.join(" | ").toStdString();
     EXPECT_FALSE(List()->item(1)->font().bold());
     EXPECT_TRUE(List()->item(2)->font().bold());
     EXPECT_TRUE(List()->item(3)->font().italic());
@@ -95,13 +96,13 @@ TEST_F(HistoryWindowTest, FollowsEveryChangeReusingItsRows) {
                                     "matrix <1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12> // Paste"}));
     Click("Undo");
     Click("Reset");  // a new level drops the redo level
-    EXPECT_EQ(Names().last(), "2 of 2: matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>, current");
+    EXPECT_EQ(Names().last(), "2 of 2: matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0> // Clear, current");
     EXPECT_EQ(List()->item(0), start);
     // Past 50 levels the start says how many were dropped.
     for (int k = 0; k < 50; ++k) Click("Fix");
     EXPECT_EQ(List()->count(), 51);
     EXPECT_EQ(Texts().first(), "start: 2 older levels dropped");
-    EXPECT_EQ(Names().last(), "50 of 50: matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0>, current");
+    EXPECT_EQ(Names().last(), "50 of 50: matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0> // Fix, current");
     EXPECT_EQ(beeps, 0);
 }
 
@@ -145,7 +146,7 @@ TEST_F(HistoryWindowTest, ArrowKeysChooseARowAndEnterMovesThere) {
     QTest::keyClick(List(), Qt::Key_Y, Qt::ControlModifier);
     QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Undos(), "2");
-    EXPECT_EQ(Names()[2], "2 of 3: rotate <0, 0, 90>, current");
+    EXPECT_EQ(Names()[2], "2 of 3: rotate <0, 0, 90> // Rotate, current");
 }
 
 TEST_F(HistoryWindowTest, CopyStepsPutsTheRecipeThatReadsBackToTheMatrix) {

@@ -170,11 +170,62 @@ TEST_F(PasteFromTest, PasteOfAnotherCommandsTextHintsAtThatCommandAndChangesNoth
             EXPECT_EQ(QToolTip::text(), Q(*hint));
         }
     }
+    // A matrix text of eleven elements: silent, unchanged, and the hint says what is wrong.
+    QToolTip::hideText();
+    Paste("matrix <1,0,0, 0,1,0, 0,0,1, 0,0>");
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(Unchanged());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "a matrix text has twelve elements; this one has 11");
     // The next action takes the hint away.
     Paste("translate x");
     ASSERT_TRUE(QToolTip::isVisible());
     Click("Reset");
     EXPECT_FALSE(QToolTip::isVisible());
+}
+
+// Thirteen elements: Paste composes what it reads, the twelfth from the last two ("12,13"
+// has the digits of 1213), exactly as before; the hint beside it says so.
+TEST_F(PasteFromTest, PasteOfThirteenElementsComposesAsBeforeAndTheHintNamesTheNearMiss) {
+    QToolTip::hideText();
+    Paste("matrix <1,0,0, 0,1,0, 0,0,1, 0,0,12,13>");
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(form->state().UndoOff, before.UndoOff + 1);
+    EXPECT_EQ(Current()[3][2], 1213);
+    EXPECT_EQ(Grid(12), " 1213");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "a matrix text has twelve elements; this one has 13, so Paste ran the last 2 into one");
+    // Twelve elements, no hint.
+    QToolTip::hideText();
+    Paste("matrix <1,0,0, 0,1,0, 0,0,1, 0,0,12>");
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+// Any form says which form it read, where Paste's hint shows; a form named in the menu
+// needs no such note.
+TEST_F(PasteFromTest, AnyFormSaysWhichFormItRead) {
+    struct Case {
+        const char* entry;
+        const char* text;
+        const char* note;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"PasteFrom_auto", "np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])", "Read as NumPy"},
+        {"PasteFrom_auto", "<Matrix 4x4 (1, 0, 0, 0)\n (0, 1, 0, 0)\n (0, 0, 1, 0)\n (0, 0, 0, 1)>", "Read as Blender"},
+        {"PasteFrom_auto", "matrix3d(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)", "Read as CSS"},
+        {"PasteFrom_numpy", "np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])", nullptr},
+    };
+    for (const Case& c : cases) {
+        // A press anywhere takes a tooltip away at once, as for a user.
+        QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(125, 112));
+        ASSERT_FALSE(QToolTip::isVisible());
+        PasteFrom(c.entry, c.text);
+        EXPECT_EQ(QToolTip::isVisible(), c.note != nullptr) << c.text;
+        if (c.note) {
+            EXPECT_EQ(QToolTip::text(), c.note);
+        }
+    }
+    EXPECT_EQ(beeps, 0);
 }
 
 // Past the most the window reads, nothing is read: Paste stays silent and changes nothing,

@@ -26,6 +26,16 @@ TEST(PasteHint, NamesTheCommandThatReadsTheText) {
          "This is a matrix in the glTF form: Paste from ▸ glTF, or Any form (Ctrl+Alt+Shift+V)"},
         {"[[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]", nullptr},  // ambiguous: no single command
         {"np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 2]])", nullptr},  // a projection
+        // a near miss: a matrix text of more or fewer than twelve elements
+        {"matrix <1,0,0, 0,1,0, 0,0,1, 0,0>", "a matrix text has twelve elements; this one has 11"},
+        {"matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0", "a matrix text has twelve elements; this one has 11"},
+        {"matrix <>", "a matrix text has twelve elements; this one has 1"},
+        {"matrix<1,0,0>", "a matrix text has twelve elements; this one has 3"},
+        {"matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0, 5>",
+         "a matrix text has twelve elements; this one has 13, so Paste ran the last 2 into one"},
+        {"matrix < 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0", nullptr},  // twelve, without ">": no near miss
+        {"Matrix <1,0,0, 0,1,0, 0,0,1, 0,0>", nullptr},            // not Paste's "matrix"
+        {"matrix 1,0,0, 0,1,0, 0,0,1, 0,0", nullptr},              // no "<"
         {"hello world", nullptr},
         {"", nullptr},
         {" \n\t", nullptr},
@@ -34,6 +44,18 @@ TEST(PasteHint, NamesTheCommandThatReadsTheText) {
         const auto hint = PasteHint(c.text);
         EXPECT_EQ(hint.value_or("(none)"), c.hint ? c.hint : "(none)") << c.text;
     }
+}
+
+// Once Paste has taken a text, only more than twelve elements are a near miss: the last
+// ones ran into the twelfth.
+TEST(NearMissHint, AfterPasteTookTheTextNamesOnlyElementsRunTogether) {
+    EXPECT_EQ(NearMissHint("matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0, 5>", true).value_or("(none)"),
+              "a matrix text has twelve elements; this one has 13, so Paste ran the last 2 into one");
+    EXPECT_EQ(NearMissHint("matrix <1,2,3,4,5,6,7,8,9,10,11,12,13,14>", true).value_or("(none)"),
+              "a matrix text has twelve elements; this one has 14, so Paste ran the last 3 into one");
+    // a ">" inside the first eleven is skipped by Paste: no count to trust
+    EXPECT_FALSE(NearMissHint("matrix <1>,0,0, 0,1,0, 0,0,1, 0,0,0>", true));
+    EXPECT_FALSE(NearMissHint("matrix <1,0,0, 0,1,0, 0,0,1, 0,0,0>", true));
 }
 
 // Past the most the window reads, the hint says so and reads nothing: the readers once held

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <cfloat>
 #include <cmath>
@@ -99,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"Largest", "matrix <1e308,0,0,0,1e308,0,0,0,1e308,0,0,0>",
                     "Determinant 1e+924 (too large to show whole)"},
         CaptionCase{"TooFarFromTheCubeBefore", "matrix <1e290,0,0,0,1e290,0,0,0,1e290,1e305,0,0>",
-                    "Determinant 1e+870 (too far from the cube before to show both)"}),
+                    "Determinant 1e+870 (the cube before is 1e+305 away, to the left)"},
+        // a translation that would leave the cube after a dot beside the cube before
+        CaptionCase{"MovedBy1e6", "matrix <1,0,0,0,1,0,0,0,1,1000000,0,0>",
+                    "Determinant 1 (the cube before is 1e+06 away, to the left)"},
+        CaptionCase{"MovedBy1e6Up", "matrix <1,0,0,0,1,0,0,0,1,0,1e6,0>",
+                    "Determinant 1 (the cube before is 1e+06 away, below)"},
+        CaptionCase{"MovedBy1e8Back", "matrix <2,0,0,0,2,0,0,0,2,0,0,-1e8>",
+                    "Determinant 8 (the cube before is 1e+08 away, to the lower left)"},
+        CaptionCase{"ScaledBy1000", "matrix <1000,0,0,0,1000,0,0,0,1000,0,0,0>", "Determinant 1000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, FollowsUndoAndDoesNoWorkWhenClosed) {
@@ -375,6 +384,34 @@ TEST_F(PreviewTest, OpeningFramesBothCubes) {
                 EXPECT_LE(p.y, preview.height());
             }
         }
+    }
+}
+
+// A step that takes the cube after out of the view frames it anew, with its axes, and the
+// caption says where the cube before went; a step that keeps it in sight keeps the view
+// the user turned and zoomed.
+TEST_F(PreviewTest, AStepThatTakesTheCubeOutOfTheViewFramesItAnew) {
+    PreviewWindow& preview = OpenPreview();
+    struct Step {
+        const char* text;
+        bool framedAnew;
+    };
+    const Step steps[] = {
+        {"matrix <1,0,0,0,1,0,0,0,1,1000000,0,0>", true},      // a translation by 10^6
+        {"matrix <1,0,0,0,1,0,0,0,1,1000000.05,0,0>", false},  // a little further: still in sight
+        {"matrix <1000,0,0,0,1000,0,0,0,1000,0,0,0>", true},   // a scale by 1000
+        {"matrix <1,0,0,0,1,0,0,0,1,0,0,0>", true},            // back: a dot in that view
+    };
+    for (const Step& step : steps) {
+        // The user's zoom, a little in from the framing.
+        QWheelEvent wheel(QPointF(10, 10), preview.mapToGlobal(QPointF(10, 10)), {}, {0, 120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&preview, &wheel);
+        const Camera before = preview.camera();
+        Paste(step.text);
+        const Matrix& m = form->state().CurrentMatrix;
+        EXPECT_TRUE(CubeInSight(m, preview.camera(), preview.width(), preview.height())) << step.text;
+        EXPECT_EQ(preview.camera().scale != before.scale, step.framedAnew) << step.text;
     }
 }
 

@@ -245,7 +245,8 @@ TEST(FitCamera, FramesTheCubeBeforeAndAfter) {
     Matrix point{};
     point[3] = {5, 5, 5, 1};
     for (const Matrix& m : {kIdentity, far, Uniform(1000), Uniform(1e-3), flat, point, General(), QuarterTurnAboutZ(),
-                            Uniform(1e200), Uniform(1, {1e300, 0, 0}), Uniform(-1e16, {3e16, 0, 0})}) {
+                            Uniform(1e200), Uniform(1, {1e300, 0, 0}), Uniform(-1e16, {3e16, 0, 0}),
+                            Uniform(1, {40, 0, 0}), Uniform(1e-3, {0.5, 0.5, 0.5})}) {
         const Fit fit = FitCamera(m, 300, 200, 0.4, 0.3);
         EXPECT_EQ(fit.shown, Fit::Shown::BothCubes);
         const Extent e = PixelExtent(m, fit.camera);
@@ -261,8 +262,10 @@ TEST(FitCamera, FramesTheCubeBeforeAndAfter) {
 }
 
 TEST(FitCamera, FramesTheCubeAfterAloneWhereBothDoNotFit) {
-    // Too far from the cube before to show both: the cube after fills the view.
-    for (const Matrix& m : {Uniform(1e295, {1e305, 0, 0}), Uniform(-2e296, {-1e306, 1e307, 3e307})}) {
+    // Too far from the cube before to show both, or to show the cube after as more than a
+    // dot beside it: the cube after fills the view.
+    for (const Matrix& m : {Uniform(1e295, {1e305, 0, 0}), Uniform(-2e296, {-1e306, 1e307, 3e307}),
+                            Uniform(1, {1e6, 0, 0}), Uniform(1, {0, -1e6, 1e6}), Uniform(1e-3, {10, 0, 0})}) {
         const Fit fit = FitCamera(m, 300, 200, 0.4, 0.3);
         EXPECT_EQ(fit.shown, Fit::Shown::CubeAfterAlone);
         Extent e;
@@ -274,6 +277,34 @@ TEST(FitCamera, FramesTheCubeAfterAloneWhereBothDoNotFit) {
         EXPECT_NEAR(e.minX + e.maxX, 300, 1e-3);
         EXPECT_NEAR(e.minY + e.maxY, 200, 1e-3);
         EXPECT_TRUE(std::abs(e.maxX - e.minX - 210) < 1e-3 || std::abs(e.maxY - e.minY - 140) < 1e-3);
+    }
+}
+
+// In sight: every corner of the cube after (the origin and the axis tips among them) in the
+// view, and the cube more than a dot.
+TEST(CubeInSight, WhereTheCubeAfterLiesWhollyInTheViewAndIsMoreThanADot) {
+    const Camera framed = FitCamera(kIdentity, 300, 200, 0.4, 0.3).camera;
+    struct Case {
+        const char* name;
+        Matrix m;
+        bool inSight;
+    };
+    const Case cases[] = {
+        {"the cube framed", kIdentity, true},
+        {"moved a little", Uniform(1, {0.2, 0, 0}), true},
+        {"moved by 10^6", Uniform(1, {1e6, 0, 0}), false},
+        {"scaled by 1000", Uniform(1000), false},
+        {"scaled to a dot", Uniform(1e-4), false},
+        {"half out of the view", Uniform(1, {1.2, 0, 0}), false},
+        {"not drawn", Uniform(1, {NAN, 0, 0}), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CubeInSight(c.m, framed, 300, 200), c.inSight) << c.name;
+    // Framed anew, each drawn one is in sight.
+    for (const Case& c : cases) {
+        const Camera again = FitCamera(c.m, 300, 200, 0.4, 0.3).camera;
+        if (c.m != Uniform(1e-4)) {
+            EXPECT_TRUE(CubeInSight(c.m, again, 300, 200)) << c.name;
+        }
     }
 }
 

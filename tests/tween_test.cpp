@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandFailure{"ThreeTexts",
                        {"", "", ""},
                        2,
-                       "kestrane-cli: one operand too many: '' (quote each of FROM and TO as one text)"},
+                       "kestrane-cli: extra operand '' (quote each of FROM and TO as one text)"},
         CommandFailure{"BothFromStandardInput",
                        {"--from-file", "-", "--to-file", "-"},
                        2,

@@ -1,14 +1,14 @@
 add_executable(widget_tests widget_main.cpp form1_test.cpp commands_menu_test.cpp paste_from_test.cpp axes_menu_test.cpp
                             preview_test.cpp lazy_icon_test.cpp grid_cell_test.cpp tool_window_placement_test.cpp
                             statements_dialog_test.cpp window_memory_test.cpp dialog_captions_test.cpp
-                            history_window_test.cpp)
+                            history_window_test.cpp tool_window_keys_test.cpp entry_tooltip_test.cpp)
 target_link_libraries(widget_tests PRIVATE kestrane_ui Qt6::Test GTest::gtest)
 # A test that skips leaves its reason where ./dev test's summary looks for it.
 target_compile_definitions(widget_tests PRIVATE KESTRANE_SKIP_REASONS="${CMAKE_BINARY_DIR}/skip-reasons")
 gtest_discover_tests(widget_tests PROPERTIES LABELS widget ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # Drives the real program under its own Xvfb with real input events.
-add_executable(e2e_test e2e/e2e_test.cpp)
+add_executable(e2e_test e2e/e2e_test.cpp e2e/tool_windows_test.cpp)
 target_link_libraries(e2e_test PRIVATE kestrane_text GTest::gtest_main)
 target_compile_definitions(e2e_test PRIVATE KESTRANE_EXECUTABLE="$<TARGET_FILE:kestrane>"
                                             KESTRANE_SCREENSHOT="${CMAKE_BINARY_DIR}/e2e-window.png")

@@ -27,6 +27,7 @@
 #include "ui/qt_text.h"
 #include "ui/tool_window_placement.h"
 #include "ui/widget_style.h"
+#include "ui/window_accessible.h"
 #include "ui/window_keys.h"
 
 namespace kestrane {
@@ -85,6 +86,9 @@ const LabelSpec kLabels[] = {
     {"Label4", "0", 208, 33, Qt::AlignRight, kRedoTip, "Redo levels"},
 };
 
+// The icon of the program's windows, the main window and its tool windows.
+QIcon ProgramIcon() { return LazyIcon(QStringLiteral(":/icons/kestrane-64.png")); }
+
 // How long a Paste hint stays when nothing else makes it go.
 constexpr int kHintMilliseconds = 6000;
 
@@ -99,10 +103,12 @@ Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       beep_([] { QApplication::beep(); }) {
+    // Before any of the window's parts is asked what it is.
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kestrane"));
     setFont(CaptionFont());
-    setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));
+    setWindowIcon(ProgramIcon());
     resize(250, 249);
 
     CreateGrid();
@@ -152,24 +158,19 @@ void Form1::CreateGrid() {
 }
 
 void Form1::CreateShortcuts() {
-    // Undo and Redo work in the window and in its tool windows (History, Preview); a modal
-    // dialog still blocks them.
-    auto* undoKey = new QShortcut(kUndoKey, this);
-    undoKey->setContext(Qt::ApplicationShortcut);
-    connect(undoKey, &QShortcut::activated, this, &Form1::Undo_Click);
-    for (const QKeySequence& keys : kRedoKeys) {
-        auto* redoKey = new QShortcut(keys, this);
-        redoKey->setContext(Qt::ApplicationShortcut);
-        connect(redoKey, &QShortcut::activated, this, &Form1::Redo_Click);
-    }
-
+    // Like the menu's entries (CreateActions), these keys work in the window and in its tool
+    // windows (History, Preview); a modal dialog still blocks them.
+    const auto key = [this](const QKeySequence& keys, auto run) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, run);
+    };
+    key(kUndoKey, &Form1::Undo_Click);
+    for (const QKeySequence& keys : kRedoKeys) key(keys, &Form1::Redo_Click);
     // Copy and Paste as keys: the buttons' handlers.
-    auto* copyKey = new QShortcut(kCopyKey, this);
-    connect(copyKey, &QShortcut::activated, this, &Form1::Copy_Click);
-    auto* pasteKey = new QShortcut(kPasteKey, this);
-    connect(pasteKey, &QShortcut::activated, this, &Form1::paste_click);
-    auto* pasteAnyFormKey = new QShortcut(kPasteAnyFormKey, this);
-    connect(pasteAnyFormKey, &QShortcut::activated, this, [this] { PasteFrom_Click(nullptr); });
+    key(kCopyKey, &Form1::Copy_Click);
+    key(kPasteKey, &Form1::paste_click);
+    key(kPasteAnyFormKey, [this] { PasteFrom_Click(nullptr); });
 }
 
 bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {
@@ -253,7 +254,8 @@ void Form1::Preview_Click(bool shown) {
     if (!preview_) {
         preview_ = new PreviewWindow(this);
         connect(preview_, &PreviewWindow::closed, this, [this] { previewAction_->setChecked(false); });
-        PlaceToolWindow(preview_, this);
+        preview_->setWindowIcon(ProgramIcon());
+        KeepBeside(preview_, this);
     }
     preview_->setMatrix(state_.CurrentMatrix, true);
     preview_->show();
@@ -272,10 +274,8 @@ void Form1::History_Click(bool shown) {
         connect(historyWindow_, &HistoryWindow::levelChosen, this, &Form1::HistoryLevel_Click);
         connect(historyWindow_, &HistoryWindow::copyRequested, this, &Form1::CopySteps_Click);
         connect(historyWindow_, &HistoryWindow::tweenRequested, this, &Form1::CopyTween_Click);
-        // Its own keys work in the History window too.
-        historyWindow_->addAction(historyAction_);
-        historyWindow_->addAction(findChild<QAction*>(QStringLiteral("CopyStepsAction")));
-        PlaceToolWindow(historyWindow_, this);
+        historyWindow_->setWindowIcon(ProgramIcon());
+        KeepBeside(historyWindow_, this);
     }
     historyWindow_->showLevels(state_, history_);
     historyWindow_->show();
@@ -318,6 +318,8 @@ void Form1::paste_click() {
     const std::string_view view(text->constData(), static_cast<std::size_t>(text->size()));
     if (PasteMatrixText(state_, history_, view)) {
         AfterChange();
+        // Taken as it reads, but with more than twelve elements the last ones ran together.
+        if (const auto nearMiss = NearMissHint(view, true)) ShowPasteHint(Q(*nearMiss));
         return;
     }
     // No matrix text: nothing changes and nothing beeps, but a text another command reads

@@ -74,6 +74,7 @@ class Form1 : public QWidget {
     void CopyTween_Click(int level);  // the tween from that level's matrix to the current
     void About_Click();
     void AboutQt_Click();
+    void Quit_Click();
 
     // Copies the full value of grid element `index` (0 to 11), in the shortest digits
     // that read back as the same double.

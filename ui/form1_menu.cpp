@@ -18,8 +18,8 @@
 #include "scene/tween_writer.h"
 #include "text/axes_text.h"
 #include "text/display_text.h"
-#include "ui/checkable_entry_accessible.h"
 #include "ui/clipboard_text.h"
+#include "ui/entry_tooltip.h"
 #include "ui/form1.h"
 #include "ui/qt_text.h"
 #include "ui/statements_dialog.h"
@@ -95,12 +95,14 @@ void Form1::CreateActions() {
     previewAction_->setObjectName(QStringLiteral("PreviewAction"));
     previewAction_->setCheckable(true);
     previewAction_->setShortcut(kPreviewKey);
+    previewAction_->setShortcutContext(Qt::ApplicationShortcut);
     connect(previewAction_, &QAction::toggled, this, &Form1::Preview_Click);
     addAction(previewAction_);
     historyAction_ = new QAction(QStringLiteral("History"), this);
     historyAction_->setObjectName(QStringLiteral("HistoryAction"));
     historyAction_->setCheckable(true);
     historyAction_->setShortcut(kHistoryKey);
+    historyAction_->setShortcutContext(Qt::ApplicationShortcut);
     historyAction_->setToolTip(QStringLiteral("Show the undo levels as statements; a click moves to one"));
     historyAction_->setStatusTip(historyAction_->toolTip());
     connect(historyAction_, &QAction::toggled, this, &Form1::History_Click);
@@ -156,6 +158,8 @@ void Form1::CreateActions() {
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
                   &Form1::About_Click);
     AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
+    AddSeparator();
+    AddMenuAction("QuitAction", "Quit", "Close the window and end the program", kQuitKey, &Form1::Quit_Click);
     // The menu of the actions, opened by event() as the one contextMenu() keeps rather than
     // a menu Qt would build anew at each opening, which screen readers hear only once.
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -192,6 +196,8 @@ void Form1::AddMenuAction(const char* name, const char* text, const char* tip, c
     action->setToolTip(QString::fromUtf8(tip));
     action->setStatusTip(action->toolTip());
     action->setShortcut(keys);
+    // The window's keys work in its tool windows too; a modal dialog still blocks them.
+    action->setShortcutContext(Qt::ApplicationShortcut);
     connect(action, &QAction::triggered, this, run);
     addAction(action);
 }
@@ -223,19 +229,19 @@ bool Form1::event(QEvent* event) {
 
 QMenu* Form1::contextMenu() {
     if (menu_ != nullptr) return menu_;
-    // Screen readers hear the menu's checkable entries as check boxes.
-    InstallCheckableEntryAccessibility();
     const auto submenu = [this](QAction* action, const char* name, const QList<QAction*>& entries) {
         auto* menu = new QMenu(action->text(), this);
         menu->setObjectName(QString::fromUtf8(name));
         menu->setToolTipsVisible(true);
         menu->addActions(entries);
         action->setMenu(menu);
+        // An entry's line on its form is long: beside the submenu, not over the menu.
+        KeepEntryTipsOffParentMenu(menu, menu_);
     };
-    submenu(copyAsAction_, "CopyAsMenu", copyAsEntries_);
-    submenu(pasteFromAction_, "PasteFromMenu", pasteFromEntries_);
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("ContextMenu"));
+    submenu(copyAsAction_, "CopyAsMenu", copyAsEntries_);
+    submenu(pasteFromAction_, "PasteFromMenu", pasteFromEntries_);
     menu_->addAction(copyNumberAction_);
     menu_->addAction(copyNumberSeparator_);
     menu_->addActions(actions());
@@ -310,6 +316,9 @@ void Form1::About_Click() { QMessageBox::about(this, QStringLiteral("About Kestr
 
 void Form1::AboutQt_Click() { QApplication::aboutQt(); }
 
+// As the close box does: the program ends with its main window, whatever else is open.
+void Form1::Quit_Click() { close(); }
+
 void Form1::PasteFrom_Click(const ExportForm* form) {
     QToolTip::hideText();
     const QString title = QStringLiteral("Paste from %1")
@@ -340,6 +349,8 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
     if (!PasteFromForm(state_, history_, std::string(read->name) + (converts ? " --axes" : ""), m, reading.precision))
         return ShowRefusal(title, QStringLiteral("The matrix on the clipboard is beyond the range of doubles."), {});
     AfterChange();
+    // Which form Any form took, where Paste's hint shows, as the command line notes it.
+    if (form == nullptr) ShowPasteHint(QStringLiteral("Read as %1").arg(QString::fromUtf8(read->label)));
 }
 
 void Form1::ShowRefusal(const QString& title, const QString& text, const QString& reason) {

@@ -42,9 +42,10 @@ QString LevelText(const QString& statements, const QString& comment) {
     return statements + QStringLiteral(" // ") + comment;
 }
 
-// What a screen reader is told of a level: where it is among how many, and its mark.
-QString LevelName(int level, int levels, const QString& statements, HistoryRow::Mark mark) {
-    return QStringLiteral("%1 of %2: ").arg(level).arg(levels) + statements + Suffix(mark);
+// What a screen reader is told of a level: where it is among how many, the row as shown
+// (its statements and the command's comment), and its mark.
+QString LevelName(int level, int levels, const QString& text, HistoryRow::Mark mark) {
+    return QStringLiteral("%1 of %2: ").arg(level).arg(levels) + text + Suffix(mark);
 }
 
 // Bit for bit rather than by value: records whose numbers differ only in a zero's sign
@@ -85,7 +86,7 @@ class LevelItem : public QListWidgetItem {
         if (role != Qt::AccessibleTextRole || !list) return QListWidgetItem::data(role);
         const int row = list->row(this);
         const auto mark = static_cast<HistoryRow::Mark>(QListWidgetItem::data(kMarkRole).toInt());
-        return row == 0 ? text() + Suffix(mark) : LevelName(row, list->count() - 1, statements_, mark);
+        return row == 0 ? text() + Suffix(mark) : LevelName(row, list->count() - 1, text(), mark);
     }
 
   private:
@@ -105,7 +106,8 @@ HistoryRow HistoryRowOf(const State& s, const StepHistory& h, int level) {
     const StepRecord& record = RecordOfLevel(h, s, level);
     const QString statements = Q(LevelRowStatements(record));
     const QString comment = Q(LevelComment(record));
-    return {LevelText(statements, comment), LevelName(level, LevelCount(s), statements, mark), comment, mark};
+    const QString text = LevelText(statements, comment);
+    return {text, LevelName(level, LevelCount(s), text, mark), comment, mark};
 }
 
 HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {

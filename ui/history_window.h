@@ -17,7 +17,7 @@ namespace kestrane {
 // One row of the History window: what it shows and what a screen reader says.
 struct HistoryRow {
     QString text;            // "rotate <0, 0, 90> // Rotate"
-    QString accessibleName;  // "3 of 5: rotate <0, 0, 90>, current"
+    QString accessibleName;  // "3 of 5: rotate <0, 0, 90> // Rotate, current"
     QString toolTip;         // the command's name
     enum class Mark { Done, Current, Redo } mark;
 };

@@ -52,7 +52,9 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void PreviewWindow::setMatrix(const Matrix& m, bool refit) {
     matrix_ = m;
-    if (refit) fit();
+    // The view the user turned and zoomed stays while the cube after stays in sight in it;
+    // a step that moves it out of the view, or shrinks it to a dot, frames the view anew.
+    if (refit || !CubeInSight(matrix_, camera_, width(), height())) fit();
     setToolTip(caption());
     update();
 }
@@ -73,7 +75,7 @@ QString PreviewWindow::caption() const {
         case Fit::Shown::BothCubes:
             break;
         case Fit::Shown::CubeAfterAlone:
-            text += " (too far from the cube before to show both)";
+            text += " (" + WhereTheCubeBeforeIs(matrix_, camera_) + ")";
             break;
         case Fit::Shown::PartOfTheCubeAfter:
             text += " (too large to show whole)";

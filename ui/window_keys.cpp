@@ -18,6 +18,7 @@ const QKeySequence kCopyStepsKey(Qt::CTRL | Qt::ALT | Qt::Key_C);
 const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
 const QKeySequence kPreviewKey(Qt::CTRL | Qt::Key_P);
 const QKeySequence kHistoryKey(Qt::CTRL | Qt::Key_H);
+const QKeySequence kQuitKey(Qt::CTRL | Qt::Key_Q);
 
 bool IsWindowKeyInAnyField(const QKeySequence& pressed) {
     for (const QKeySequence& keys : {kUndoKey, kRedoKeys[0], kRedoKeys[1], kPasteKey, kPasteStatementsKey,

@@ -18,6 +18,7 @@ extern const QKeySequence kPasteAnyFormKey;
 extern const QKeySequence kInvertKey;
 extern const QKeySequence kPreviewKey;
 extern const QKeySequence kHistoryKey;
+extern const QKeySequence kQuitKey;
 
 // The keys a focused grid field leaves to the window, Ctrl+C aside.
 bool IsWindowKeyInAnyField(const QKeySequence& pressed);

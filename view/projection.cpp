@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 
 #include "engine/composition.h"
 #include "text/display_text.h"
@@ -95,7 +96,34 @@ Framing Frame(const Camera& turn, std::initializer_list<const Matrix*> shown, do
     return framing;
 }
 
+// The pixel box of the unit cube after `shown` (its corners hold the origin and the axis
+// tips) under the camera; spans to infinity where a corner lies beyond the range of doubles.
+Box CubeBox(const Matrix& shown, const Camera& camera) {
+    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    const double perSceneUnit = camera.scale * kSceneUnit;
+    for (const Vec3& corner : UnitCubeCorners()) {
+        const Vec3 t = Turned(camera, ScenePoint(shown, corner));
+        const double x = camera.center.x + perSceneUnit * t.x, y = camera.center.y - perSceneUnit * t.y;
+        box.minX = std::min(box.minX, x), box.maxX = std::max(box.maxX, x);
+        box.minY = std::min(box.minY, y), box.maxY = std::max(box.maxY, y);
+    }
+    return box;
+}
+
+double Across(const Box& box) { return std::max(box.maxX - box.minX, box.maxY - box.minY); }
+
+bool Outside(const Box& box, double width, double height) {
+    return box.maxX < 0 || box.minX > width || box.maxY < 0 || box.minY > height;
+}
+
 }  // namespace
+
+bool CubeInSight(const Matrix& m, const Camera& camera, double width, double height) {
+    if (!IsFinite(m)) return true;
+    const Box box = CubeBox(m, camera);
+    return box.minX >= 0 && box.maxX <= width && box.minY >= 0 && box.maxY <= height &&
+           Across(box) >= kSmallestCubePixels;
+}
 
 Fit FitCamera(const Matrix& m, double width, double height, double yaw, double pitch) {
     Fit fit;
@@ -109,7 +137,23 @@ Fit FitCamera(const Matrix& m, double width, double height, double yaw, double p
     const bool finite = IsFinite(m);
     Framing framing =
         finite ? Frame(camera, {&kIdentity, &m}, width, height) : Frame(camera, {&kIdentity}, width, height);
-    if (framing.scale < kMinScale) {
+    // Where both fit but the cube after would shrink to a dot beside a cube before far away
+    // (a translation by 10^6), the cube after alone, so that its shape stays in sight.
+    const auto dotBesideFarCube = [&] {
+        if (!finite || framing.scale < kMinScale) return false;
+        Camera both = camera;
+        both.target = framing.target, both.scale = std::clamp(framing.scale, kMinScale, kMaxScale);
+        if (Across(CubeBox(m, both)) >= kSmallestCubePixels) return false;
+        const Framing alone = Frame(camera, {&m}, width, height);
+        if (alone.scale < kMinScale) return false;
+        Camera onAfter = camera;
+        onAfter.target = alone.target, onAfter.scale = std::clamp(alone.scale, kMinScale, kMaxScale);
+        // Not for a cube that is a dot however it is framed (a singular matrix, or corners
+        // too far out for their offsets to show in a double).
+        return Across(CubeBox(m, onAfter)) >= kSmallestCubePixels &&
+               Outside(CubeBox(kIdentity, onAfter), width, height);
+    };
+    if (framing.scale < kMinScale || dotBesideFarCube()) {
         fit.shown = Fit::Shown::CubeAfterAlone;
         framing = Frame(camera, {&m}, width, height);
         if (framing.scale < kMinScale) {
@@ -120,6 +164,32 @@ Fit FitCamera(const Matrix& m, double width, double height, double yaw, double p
     camera.target = framing.target;
     camera.scale = std::clamp(framing.scale, kMinScale, kMaxScale);
     return fit;
+}
+
+std::string WhereTheCubeBeforeIs(const Matrix& m, const Camera& camera) {
+    // The cube before's centre on the screen, from the view's centre, y upwards.
+    const Vec3 centre{0.5, 0.5, 0.5};
+    const Vec3 before = Turned(camera, ScenePoint(kIdentity, centre));
+    const Vec3 after = ScenePoint(m, centre);
+    const Vec3 t = Turned(camera, after);
+    const double dx = before.x - t.x, dy = before.y - t.y;
+    const char* directions[8] = {"to the right", "to the upper right", "above", "to the upper left",
+                                 "to the left",  "to the lower left",  "below", "to the lower right"};
+    const double turn = std::atan2(dy, dx) / (2 * std::numbers::pi) * 8;
+    const int sector = (static_cast<int>(std::lround(turn)) % 8 + 8) % 8;
+    // The distance of the centres in world units, in three digits; beyond the range of
+    // doubles in the scene units' scale.
+    const Vec3 apart{after.x - centre.x / kSceneUnit, after.y - centre.y / kSceneUnit, after.z - centre.z / kSceneUnit};
+    const double scene = std::hypot(apart.x, apart.y, apart.z);
+    const double world = std::ldexp(scene, kSceneShift);
+    std::string distance;
+    if (std::isfinite(world)) {
+        char text[32];
+        distance.assign(text, std::to_chars(text, text + sizeof text, world, std::chars_format::general, 3).ptr);
+    } else {
+        distance = ScaledNumberText(scene, kSceneShift);
+    }
+    return "the cube before is " + distance + " away, " + directions[sector];
 }
 
 namespace {

@@ -61,13 +61,28 @@ std::array<Vec3, 8> UnitCubeCorners();
 
 // A camera with the given turn that frames the unit cube and the axes both before the
 // matrix (the identity) and after it into a view of width × height pixels, with a margin.
-// Where that would need a scale below kMinScale, the camera frames the cube after the
-// matrix alone; where even that would, it has kMinScale and aims at where the origin moves to.
+// Where that would need a scale below kMinScale, or would draw the cube after smaller than
+// kSmallestCubePixels with the cube before outside a view framed on it (far away), the
+// camera frames the cube after the matrix alone; where even that would need a scale below
+// kMinScale, it has kMinScale and aims at where the origin moves to.
 struct Fit {
     Camera camera;
     enum class Shown { BothCubes, CubeAfterAlone, PartOfTheCubeAfter } shown = Shown::BothCubes;
 };
 Fit FitCamera(const Matrix& m, double width, double height, double yaw, double pitch);
+
+// A cube drawn smaller than this across, in pixels, shows no shape.
+inline constexpr double kSmallestCubePixels = 2;
+
+// Whether the cube after the matrix, with its axes, lies wholly in a view of width × height
+// under the camera, at least kSmallestCubePixels across; true for a matrix that is not
+// drawn (an element not finite).
+bool CubeInSight(const Matrix& m, const Camera& camera, double width, double height);
+
+// Where the cube before lies from the cube after, for a view framed on the cube after alone:
+// "the cube before is 1e+06 away, to the lower left" (the distance of their centres, in
+// three significant digits; the direction on the screen).
+std::string WhereTheCubeBeforeIs(const Matrix& m, const Camera& camera);
 
 // An axis-aligned rectangle and a line segment, in pixels or in the camera's plane.
 struct Box {

@@ -4,8 +4,9 @@
 Starts its own Xvfb, a private D-Bus session bus and AT-SPI bus, and the program, and
 stops them all. The context menu must expose its entries on every opening (the second as
 well as the first), Preview and the conversions of axes in Copy as and Paste from as checkable
-entries with their state; the counters give their numbers, and the Paste statements dialog's
-error label its message.
+entries with their state, Copy as and Paste from as submenus; the counters give their numbers,
+and the Paste statements dialog's error label its message; the main window, History and Preview
+are frames, the grid's fields read-only text, and History's rows say their commands.
 
 Usage: check_accessibility.py PROGRAM
 """
@@ -226,6 +227,16 @@ try:
             check(state.contains(pyatspi.STATE_CHECKED) == preview_open,
                   "opening %d: Preview's checked state is not %s" % (opening, preview_open))
         check("Copy number" not in entries, "opening %d: Copy number outside the grid" % opening)
+        # The entries that open a submenu are heard as menus, holding the submenu's entries.
+        for name, inside in (("Copy as", "NumPy"), ("Paste from", "Any form")):
+            entry = entries.get(name)
+            if entry is None:
+                continue
+            check(entry.getRole() in (pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU),
+                  "opening %d: %r is a %s, not a submenu" % (opening, name, entry.getRoleName()))
+            submenu = entry.getChildAtIndex(0) if entry.childCount == 1 else None
+            held = [submenu.getChildAtIndex(k).name for k in range(submenu.childCount)] if submenu else []
+            check(inside in held, "opening %d: %r holds %s" % (opening, name, held))
         xdotool("key", "Escape")
         if not preview_open:
             keys("ctrl+p")
@@ -285,6 +296,32 @@ try:
     check(message.startswith("1:"), "the error label says %r" % message)
     xdotool("key", "Escape")
 
+    # The windows are frames; the grid's fields are read-only text that gives its number.
+    keys("ctrl+h")
+    wait_for(lambda: find(lambda n: n.name == "Undo levels" and n.getRole() == pyatspi.ROLE_LIST), "the History window")
+    for name in ("Kestrane", "History", "Preview of the transformation"):
+        node = find(lambda n: n.name == name and n.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_FILLER,
+                                                                pyatspi.ROLE_WINDOW))
+        check(node is not None and node.getRole() == pyatspi.ROLE_FRAME,
+              "the window %r is a %s, not a frame" % (name, node.getRoleName() if node else "missing"))
+    for name, value in (("Row 1, column 1", " 2"), ("Translation row, column 3", " 0")):
+        cell = find(lambda n: n.name == name)
+        if cell is None:
+            check(False, "no grid field %r" % name)
+            continue
+        state = cell.getState()
+        check(not state.contains(pyatspi.STATE_EDITABLE), "the grid field %r is editable" % name)
+        check(state.contains(pyatspi.STATE_READ_ONLY), "the grid field %r is not read-only" % name)
+        check(cell.queryText().getText(0, -1) == value,
+              "the grid field %r says %r" % (name, cell.queryText().getText(0, -1)))
+    # History's rows say the command's comment, as they show it; a pasted matrix's row is
+    # its shortest statements.
+    rows = wait_for(lambda: [n.name for n in descendants(find(lambda n: n.name == "Undo levels" and
+                                                               n.getRole() == pyatspi.ROLE_LIST))] or None,
+                    "History's rows")
+    check("1 of 1: scale 2 // Paste, current" in rows,
+          "History's rows say %s" % rows)
+
     kestrane.terminate()
     kestrane.wait(timeout=10)
 finally:
@@ -292,4 +329,4 @@ finally:
 
 if failures:
     sys.exit(1)
-print("the window's menus, counters and error label are heard through AT-SPI")
+print("the window's menus, counters, error label, frames, grid and History rows are heard through AT-SPI")

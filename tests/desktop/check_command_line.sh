@@ -2,7 +2,9 @@
 # The command line: --help and --version answer on stdout and end with status 0, with no
 # window system at all (help2man runs them on machines without one); anything else is a
 # usage error with status 2, a word on stderr and no window. Qt's own options are left to
-# Qt, beside --help and --version as well as when the window opens.
+# Qt, beside --help and --version as well as when the window opens. The usage errors are
+# worded as kestrane-cli words them, in GNU's style: "kestrane: unknown option '--x'", then
+# "Try 'kestrane --help' for more information."
 # Usage: check_command_line.sh PROGRAM VERSION
 set -euo pipefail
 program=$1
@@ -19,19 +21,22 @@ cases=(
     "-h|0|^  -v, --version"
     "--version|0|^kestrane $version$"
     "-v|0|^kestrane $version$"
-    "matrix.txt|2|unexpected argument 'matrix.txt'"
-    "--help matrix.txt|2|unexpected argument 'matrix.txt'"
-    "--frobnicate|2|Unknown option 'frobnicate'"
-    "--help-all|2|Unknown option 'help-all'"
+    "matrix.txt|2|^kestrane: extra operand 'matrix.txt'$"
+    "--help matrix.txt|2|^kestrane: extra operand 'matrix.txt'$"
+    "--frobnicate|2|^kestrane: unknown option '--frobnicate'$"
+    "--help-all|2|^kestrane: unknown option '--help-all'$"
+    "-x|2|^kestrane: unknown option '-x'$"
+    "--version=2|2|^kestrane: unknown option '--version=2'$"
+    "-- -v|2|^kestrane: extra operand '-v'$"
     "--help|0|^Qt options:$"
     "--help|0|https://doc.qt.io/qt-6/"
     "-style Fusion --help|0|^Usage: "
     "-platform offscreen -reverse --version|0|^kestrane $version$"
     "-stylesheet=a.qss -qwindowgeometry 100x100+0+0 -h|0|^  -v, --version"
     "--style Fusion --geometry 10x10 -v|0|^kestrane $version$"
-    "-reverse --frobnicate|2|Unknown option 'frobnicate'"
-    "-style Fusion matrix.txt|2|unexpected argument 'matrix.txt'"
-    "-reverse=1|2|Unknown option 'reverse'"
+    "-reverse --frobnicate|2|^kestrane: unknown option '--frobnicate'$"
+    "-style Fusion matrix.txt|2|^kestrane: extra operand 'matrix.txt'$"
+    "-reverse=1|2|^kestrane: unknown option '-reverse=1'$"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r arguments expected pattern <<<"$entry"
@@ -39,7 +44,11 @@ for entry in "${cases[@]}"; do
     # shellcheck disable=SC2086 # the arguments are words
     timeout 20 "$program" $arguments >"$work/stdout" 2>"$work/stderr" || status=$?
     if [ "$expected" -eq 0 ]; then shown=$work/stdout silent=$work/stderr; else shown=$work/stderr silent=$work/stdout; fi
-    if [ "$status" -ne "$expected" ] || ! grep -q -- "$pattern" "$shown" || [ -s "$silent" ]; then
+    usage_ends=1
+    if [ "$expected" -eq 2 ] && [ "$(tail -n 1 "$work/stderr")" != "Try 'kestrane --help' for more information." ]; then
+        usage_ends=0
+    fi
+    if [ "$status" -ne "$expected" ] || ! grep -q -- "$pattern" "$shown" || [ -s "$silent" ] || [ $usage_ends -eq 0 ]; then
         echo "kestrane $arguments: status $status ($expected expected), stdout:" >&2
         cat "$work/stdout" >&2
         echo "stderr:" >&2

@@ -1,17 +1,13 @@
 // The built program under a real X server, driven by real input events: Xvfb on a free
 // display, xdotool for the mouse and keyboard, xclip for the X11 clipboard. With no
 // window manager, a window's client area starts at its screen position.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,99 +16,20 @@
 
 #include "scene/statement_reader.h"
 #include "text/matrix_text.h"
-
-extern char** environ;
+#include "x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
-bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-pid_t Spawn(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry WindowGeometry(const std::string& id) {
-    const std::string info = Output("xwininfo -id " + id);
-    // "  Absolute upper-left X:  184": the number after the name and its colon, or -1.
-    auto field = [&](const char* name) {
-        const std::string key = std::string(name) + ":";
-        std::size_t at = info.find(key);
-        if (at == std::string::npos) return -1;
-        at = info.find_first_not_of(" \t", at + key.size());
-        if (at == std::string::npos) return -1;
-        int value = -1;
-        const auto [end, error] = std::from_chars(info.data() + at, info.data() + info.size(), value);
-        return error == std::errc() ? value : -1;
-    };
-    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
-}
-
-// A visible top-level window with exactly this title, or "".
-std::string FindWindow(const std::string& title) {
-    const std::string ids = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-    return ids.substr(0, ids.find('\n'));
-}
+using namespace kestrane::e2e;
 
 class RealX : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xclip", "xwininfo"})
             ASSERT_TRUE(Succeeds(std::string("command -v ") + tool)) << tool << " is not installed";
-        int display = 0;
-        for (display = 90 + getpid() % 50; display < 400; ++display)
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
-                !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)))
-                break;
-        const std::string name = ":" + std::to_string(display);
-        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_GT(xvfb, 0);
-        setenv("DISPLAY", name.c_str(), 1);
-        ASSERT_TRUE(WaitFor([] { return Succeeds("xdpyinfo") || Succeeds("xwininfo -root"); })) << "Xvfb did not start";
+        xvfb = StartXvfb("1024x768x24");
+        ASSERT_GT(xvfb, 0) << "Xvfb did not start";
 
         runtime = std::filesystem::temp_directory_path() / ("kestrane-e2e-" + std::to_string(getpid()));
         std::filesystem::create_directories(runtime);
