@@ -126,15 +126,9 @@ void ComposeText(const Invocation& invocation, std::string_view text, TextOutcom
 std::optional<FormReading> ReadInForm(const Invocation& invocation, std::string_view name, std::string_view text,
                                       TextOutcome& result, const AxesConvention** axes = nullptr) {
     const ExportForm* form = name == "auto" ? nullptr : FindExportForm(name);
-    FormReading reading;
-    const ExportForm* read = form;
-    if (form != nullptr) {
-        reading = form->read(text);
-    } else {
-        AnyFormReading any = ReadAnyForm(text);
-        reading = std::move(any.reading);
-        read = any.form;
-    }
+    AnyFormReading any = ReadInFormOrAny(form, text);
+    FormReading& reading = any.reading;
+    const ExportForm* read = any.form;
     const AxesConvention* converts = read != nullptr ? AxesAskedFor(invocation, *read) : nullptr;
     if (axes != nullptr) *axes = converts;
     // Standard output stays the command's own; the choice is a note beside it.
@@ -146,7 +140,7 @@ std::optional<FormReading> ReadInForm(const Invocation& invocation, std::string_
         result.Fail(*reading.error);
         return std::nullopt;
     }
-    return reading;
+    return std::move(reading);
 }
 
 // Statements within the tolerance asked for, else within the precision the text carries,

@@ -226,6 +226,11 @@ FormReading ReadCssForm(std::string_view text) {
 
 FormReading ReadGltfForm(std::string_view text) { return ReadGltfJson(text); }
 
+AnyFormReading ReadInFormOrAny(const ExportForm* form, std::string_view text) {
+    if (form == nullptr) return ReadAnyForm(text);
+    return {form->read(text), form};
+}
+
 AnyFormReading ReadAnyForm(std::string_view text) {
     AnyFormReading any;
     // The form is picked after a byte-order mark; the reader picked skips it again.

@@ -55,6 +55,8 @@ struct AnyFormReading {
     const ExportForm* form = nullptr;  // the form picked, when one was
 };
 AnyFormReading ReadAnyForm(std::string_view text);
+// The text in `form`, or, for none, in the form ReadAnyForm picks.
+AnyFormReading ReadInFormOrAny(const ExportForm* form, std::string_view text);
 
 // What `import --list` and the window say of the automatic choice.
 inline constexpr const char* kAnyFormRecognised =

@@ -329,15 +329,9 @@ void Form1::PasteFrom_Click(const ExportForm* form) {
             title, QStringLiteral("The clipboard's text is too large to read."),
             QStringLiteral("Paste from reads at most %1 of text.").arg(QString::fromUtf8(kLargestClipboardTextName)));
     const std::string_view view(text->constData(), static_cast<std::size_t>(text->size()));
-    FormReading reading;
-    const ExportForm* read = form;
-    if (form != nullptr) {
-        reading = form->read(view);
-    } else {
-        AnyFormReading any = ReadAnyForm(view);
-        reading = std::move(any.reading);
-        read = any.form;
-    }
+    AnyFormReading any = ReadInFormOrAny(form, view);
+    FormReading& reading = any.reading;
+    const ExportForm* read = any.form;
     const QString what =
         read != nullptr
             ? QStringLiteral("The clipboard's text does not read as %1.").arg(QString::fromUtf8(read->label))
