@@ -113,24 +113,21 @@ Weight StatementWeight(const Three& c, bool scale) {
     return StatementWeight(c, w, scale);
 }
 
-void AppendStatement(std::string& out, const char* word, const Three& c, bool scale) {
-    if (LeftOut(c, scale)) return;
-    char text[16 + 3 * (kLongestText + 2)];
-    char* end = text;
-    if (!out.empty()) *end++ = ' ';
+// The statement at `out`, after a space where `spaced`; its end.
+char* WriteStatement(char* out, const char* word, const Three& c, bool scale, bool spaced) {
+    if (LeftOut(c, scale)) return out;
+    char* end = out;
+    if (spaced) *end++ = ' ';
     while (*word != 0) *end++ = *word++;
     *end++ = ' ';
-    if (Uniform(c)) {
-        end = WriteText(end, c[0]);
-    } else {
-        *end++ = '<';
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0) *end++ = ',', *end++ = ' ';
-            end = WriteText(end, c[k]);
-        }
-        *end++ = '>';
+    if (Uniform(c)) return WriteText(end, c[0]);
+    *end++ = '<';
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) *end++ = ',', *end++ = ' ';
+        end = WriteText(end, c[k]);
     }
-    out.append(text, end);
+    *end++ = '>';
+    return end;
 }
 
 Weight Plus(Weight a, Weight b) { return {a.digits + b.digits, a.length + b.length}; }
@@ -484,8 +481,16 @@ struct LinearFit::Candidate {
     unsigned pinned = 0;  // numbers held as they are, by bit: a locked rotation's Z angle of 0
 };
 
+char* WriteWords(char* out, const Writing& w, bool spaced) {
+    char* end = out;
+    for (const Statement& s : StatementsOf(w.order))
+        end = WriteStatement(end, s.word, ThreeAt(w.number, s.at), s.scale, spaced || end != out);
+    return end;
+}
+
 void AppendWords(std::string& out, const Writing& w) {
-    for (const Statement& s : StatementsOf(w.order)) AppendStatement(out, s.word, ThreeAt(w.number, s.at), s.scale);
+    char text[kLongestWords];
+    out.append(text, WriteWords(text, w, !out.empty()));
 }
 
 std::string WordsOf(const Writing& w) {
@@ -977,9 +982,15 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
     return true;
 }
 
-std::optional<Writing> LinearFit::Best(Order order, int rounder) {
-    std::optional<Writing> best;
+std::optional<Writing> LinearFit::Best(Order order, int rounder, Weight* lightest) {
     Weight weight;
+    std::optional<Writing> best = Lightest(order, rounder, weight);
+    if (best && lightest != nullptr) *lightest = weight;
+    return best;
+}
+
+std::optional<Writing> LinearFit::Lightest(Order order, int rounder, Weight& weight) {
+    std::optional<Writing> best;
     const Linear3& l = linear_;
     if (order != Order::RotateScaleRotate) {
         // Rows (ScaleRotate) or columns (RotateScale) of L, each a scale factor times a

@@ -33,14 +33,20 @@ Decimal ElementDecimal(double x, double bound) {
 // A vector of three equal components is written as one float.
 bool Uniform(const std::array<Decimal, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
 
-void AppendVector(std::string& out, const std::array<Decimal, 3>& c) {
-    if (Uniform(c)) return scene::AppendText(out, c[0]);
-    out += '<';
+char* WriteVector(char* out, const std::array<Decimal, 3>& c) {
+    if (Uniform(c)) return scene::WriteText(out, c[0]);
+    *out++ = '<';
     for (int k = 0; k < 3; ++k) {
-        if (k > 0) out += ", ";
-        scene::AppendText(out, c[k]);
+        if (k > 0) *out++ = ',', *out++ = ' ';
+        out = scene::WriteText(out, c[k]);
     }
-    out += '>';
+    *out++ = '>';
+    return out;
+}
+
+void AppendVector(std::string& out, const std::array<Decimal, 3>& c) {
+    char text[2 + 3 * (scene::kLongestText + 2)];
+    out.append(text, WriteVector(text, c));
 }
 
 scene::Weight VectorWeight(const std::array<Decimal, 3>& c) {
@@ -156,19 +162,20 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     std::optional<Writing> best;
     scene::Weight lightest;
     const scene::Weight shift = moves ? VectorWeight(translation) : scene::Weight{};
+    scene::Weight found;  // the weight of each writing offered, from the search
     const auto offer = [&](const std::optional<Writing>& w) {
         if (!w) return;
-        scene::Weight weight = scene::WeightOf(*w);
+        scene::Weight weight = found;
         if (moves) weight = {weight.digits + shift.digits, weight.length + (weight.length > 0) + 10 + shift.length};
         if (!best || Lighter(weight, lightest)) best = w, lightest = weight;
     };
-    const std::optional<Writing> scaleRotate = fit.Best(Order::ScaleRotate);
+    const std::optional<Writing> scaleRotate = fit.Best(Order::ScaleRotate, scene::LinearFit::kAnyLook, &found);
     offer(scaleRotate);
     // A uniform scale writes the same in both orders.
     const auto& n = scaleRotate ? scaleRotate->number : std::array<Decimal, 9>{};
     std::optional<Writing> rotateScale;
     if (!scaleRotate || !(n[0] == n[1] && n[1] == n[2])) {
-        rotateScale = fit.Best(Order::RotateScale);
+        rotateScale = fit.Best(Order::RotateScale, scene::LinearFit::kAnyLook, &found);
         offer(rotateScale);
     }
     // A scale between two rotations where neither order with one writes the linear part,
@@ -177,7 +184,7 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     // Not for factors all of one size, where it would only split one rotation in two.
     const auto size = [&](int k) { return std::fabs(n[k].value); };
     if (!scaleRotate && !rotateScale) {
-        offer(fit.Best(Order::RotateScaleRotate));
+        offer(fit.Best(Order::RotateScaleRotate, scene::LinearFit::kAnyLook, &found));
     } else if (!(scaleRotate && size(0) == size(1) && size(1) == size(2))) {
         int look = scene::LinearFit::kAnyLook;
         if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
@@ -189,7 +196,7 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
         if (look > 6 && !round &&
             ((scaleRotate && fit.QuarterTurnsMayBeRound(*scaleRotate)) ||
              (rotateScale && fit.QuarterTurnsMayBeRound(*rotateScale))))
-            offer(fit.Best(Order::RotateScaleRotate, look));
+            offer(fit.Best(Order::RotateScaleRotate, look, &found));
     }
     // Twelve numbers have at least twelve digits.
     std::array<Decimal, 12> elements;
@@ -206,15 +213,16 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
         }
         return text + ">";
     }
-    std::string text;
-    text.reserve(128);
-    scene::AppendWords(text, *best);
+    // The text written in one piece, then copied once.
+    char text[scene::kLongestWords + 11 + 3 * (scene::kLongestText + 2)];
+    char* end = scene::WriteWords(text, *best, false);
     if (moves) {
-        if (!text.empty()) text += ' ';
-        text += "translate ";
-        AppendVector(text, translation);
+        if (end != text) *end++ = ' ';
+        for (const char* word = "translate "; *word != 0;) *end++ = *word++;
+        end = WriteVector(end, translation);
     }
-    return text.empty() ? kIdentityText : text;
+    if (end == text) return kIdentityText;
+    return std::string(text, end);
 }
 
 }  // namespace kestrane
