@@ -78,8 +78,9 @@ inline int FloorLog10(double x) {
     const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff);
     const int binary = biased > 0 ? biased - 1023 : std::ilogb(x);  // a subnormal's from the library
     int k = std::clamp((binary * 1233) >> 12, kLowest, kHighest);
-    while (k < kHighest && Power(k + 1) <= x) ++k;
-    while (k > kLowest && Power(k) > x) --k;
+    // k stays within the table, so its powers are taken without Power's clamp.
+    while (k < kHighest && kPowers[static_cast<std::size_t>(k + 1 - kLowest)] <= x) ++k;
+    while (k > kLowest && kPowers[static_cast<std::size_t>(k - kLowest)] > x) --k;
     return k;
 }
 

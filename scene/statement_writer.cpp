@@ -61,9 +61,11 @@ bool Lighter(const scene::Weight& a, const scene::Weight& b) {
     return a.digits != b.digits ? a.digits < b.digits : a.length < b.length;
 }
 
-// The matrix statement's elements and weight, or nothing once its digits pass `most`.
-bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, std::array<Decimal, 12>& elements,
-                    scene::Weight& weight) {
+// The matrix statement's elements and weight, or nothing once its digits pass `most`; the
+// translation's elements are those given. Digits only add up, so the elements may be
+// weighed in any order: the translation's, known already, first.
+bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, const std::array<Decimal, 3>& translation,
+                    std::array<Decimal, 12>& elements, scene::Weight& weight) {
     // At least their digits up to five each, a cheaper look first where that may tell.
     int least = most < 12 * 5 ? 0 : most + 1;
     for (int k = 0; k < 12 && least <= most; ++k) {
@@ -72,8 +74,9 @@ bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, std::a
     }
     if (least > most && most < 12 * 5) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"
-    for (int k = 0; k < 12; ++k) {
-        elements[k] = ElementDecimal(m[k / 3][k % 3], t.bound[k / 3][k % 3]);
+    for (int step = 0; step < 12; ++step) {
+        const int k = (step + 9) % 12;
+        elements[k] = k >= 9 ? translation[k - 9] : ElementDecimal(m[k / 3][k % 3], t.bound[k / 3][k % 3]);
         int digits, length;
         scene::Measure(elements[k], digits, length);
         weight.digits += digits, weight.length += length;
@@ -186,14 +189,16 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     if (!scaleRotate && !rotateScale) {
         offer(fit.Best(Order::RotateScaleRotate, scene::LinearFit::kAnyLook, &found));
     } else if (!(scaleRotate && size(0) == size(1) && size(1) == size(2))) {
-        int look = scene::LinearFit::kAnyLook;
-        if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
-        if (rotateScale) look = std::min(look, scene::LinearFit::RoundLook(*rotateScale));
         // Three angles of at most two digits each are as round as six can be; three of at
         // most three digits each are whole degrees or so already.
         const bool round = (scaleRotate && scene::LinearFit::RoundAngles(*scaleRotate)) ||
                            (rotateScale && scene::LinearFit::RoundAngles(*rotateScale));
-        if (look > 6 && !round &&
+        int look = scene::LinearFit::kAnyLook;
+        if (!round) {
+            if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
+            if (rotateScale) look = std::min(look, scene::LinearFit::RoundLook(*rotateScale));
+        }
+        if (!round && look > 6 &&
             ((scaleRotate && fit.QuarterTurnsMayBeRound(*scaleRotate)) ||
              (rotateScale && fit.QuarterTurnsMayBeRound(*rotateScale))))
             offer(fit.Best(Order::RotateScaleRotate, look, &found));
@@ -202,7 +207,7 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     std::array<Decimal, 12> elements;
     scene::Weight matrixWeight;
     if ((!best || lightest.digits >= 12) &&
-        MatrixElements(m, t, best ? lightest.digits : 1 << 30, elements, matrixWeight) &&
+        MatrixElements(m, t, best ? lightest.digits : 1 << 30, translation, elements, matrixWeight) &&
         (!best || Lighter(matrixWeight, lightest))) {
         std::string text;
         text.reserve(8 + 12 * (scene::kLongestText + 2));
