@@ -830,16 +830,20 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     return exactly();
 }
 
-std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified) {
-    std::optional<Writing> w = Variant(order, numbers, verified);
+std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                              std::optional<Weight>& weight) {
+    std::optional<Writing> w = Variant(order, numbers, verified, weight);
     std::array<Decimal, 9> split = numbers;
     if (!Resplit(order, split)) return w;
-    const std::optional<Writing> other = Variant(order, split, false);
-    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return other;
+    std::optional<Weight> otherWeight;
+    const std::optional<Writing> other = Variant(order, split, false, otherWeight);
+    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return weight = otherWeight, other;
     return w;
 }
 
-std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified) {
+std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                          std::optional<Weight>& weight) {
+    weight.reset();
     if (verified && PlainlyLightest(order, numbers)) return Writing{order, numbers};
     // Each rotation composed with a half turn F (or none) and in either angle solution;
     // the scale factors take F's signs. The rotation before the scale turns by R · F, the
@@ -948,10 +952,12 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
             w.number[firstAt + k] = WithValue(firstForms[k].form[f.form[k]]);
             if (two) w.number[6 + k] = WithValue(secondForms[k].form[g.form[k]]);
         }
-        if (verified && w.number == numbers) return w;  // as searched, which reads back
+        // The weight as weighed, but for the space after the last statement.
+        const Weight chosen = {best->weight.digits, best->weight.length - (best->weight.length > 0)};
+        if (verified && w.number == numbers) return weight = chosen, w;  // as searched, which reads back
         std::array<double, 9> values{};
         for (int k = 0; k < 9; ++k) values[k] = w.number[k].value;
-        if (Within(Read(order, values))) return w;
+        if (Within(Read(order, values))) return weight = chosen, w;
     }
     // The numbers as searched, which read back (an angle of -180 among them).
     if (verified) return Writing{order, numbers};
@@ -963,21 +969,22 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
     std::array<Decimal, 9> numbers;
     const Candidate c{order, exact, pinned};
     std::optional<Writing> w;
+    std::optional<Weight> weighed;
     if (Search(c, numbers)) {
-        w = BestVariant(order, numbers, true);
+        w = BestVariant(order, numbers, true, weighed);
     } else if (exactOnly_) {
         // With no room at all, only a writing with the reader's own bits reads back: the
         // round numbers in another of their equivalent writings may be the one that made
         // the matrix.
         SnapNumbers(c, numbers);
-        w = BestVariant(order, numbers, false);
+        w = BestVariant(order, numbers, false, weighed);
     }
     if (!w) return false;
     // A scale by 0 does not read, however near the bound lets it come: a factor of 0 where
     // rows or columns far from orthogonal passed as such within a bound larger than them.
     for (int k = 0; k < CountOf(order); ++k)
         if (IsScale(order, k) && w->number[k].digits == 0) return false;
-    const Weight mine = WeightOf(*w);
+    const Weight mine = weighed ? *weighed : WeightOf(*w);
     if (!best || Lighter(mine, weight)) best = w, weight = mine;
     return true;
 }

@@ -88,8 +88,11 @@ class LinearFit {
     bool Repair(const Slope& slope, const std::array<double, 9>& base, int n, std::array<Decimal, 9>& numbers,
                 Element& e) const;
     // The lightest equivalent writing that reads back; `verified` when `numbers` do.
-    std::optional<Writing> BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified);
-    std::optional<Writing> Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified);
+    // `weight` receives its WeightOf where the equivalent writings were weighed.
+    std::optional<Writing> BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                       std::optional<Weight>& weight);
+    std::optional<Writing> Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                   std::optional<Weight>& weight);
     bool Consider(Order order, const std::array<double, 9>& exact, unsigned pinned, std::optional<Writing>& best,
                   Weight& weight);
     static Linear3 Read(Order order, const std::array<double, 9>& values);
