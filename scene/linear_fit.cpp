@@ -855,8 +855,7 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         Weight weight;
     };
     constexpr int kTurns = 8;
-    const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns]) {
-        AngleForms forms[3];
+    const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns], std::array<AngleForms, 3>& forms) {
         for (int k = 0; k < 3; ++k) forms[k] = FormsOf(numbers[at + k]);
         const TurnForms* table = left ? kLeftTurns : kRightTurns;
         for (int t = 0; t < kTurns; ++t) {
@@ -874,15 +873,14 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
                                  forms[2].weight[turn.form[2]]};
             turn.weight = StatementWeight(angles, w, false);
         }
-        return std::array<AngleForms, 3>{forms[0], forms[1], forms[2]};
     };
     const bool two = order == Order::RotateScaleRotate;
     const int scaleAt = order == Order::ScaleRotate ? 0 : 3;
     const int firstAt = order == Order::ScaleRotate ? 3 : 0;
     Turn first[kTurns], second[kTurns];
-    const std::array<AngleForms, 3> firstForms = turnsOf(firstAt, order == Order::ScaleRotate, first);
-    std::array<AngleForms, 3> secondForms{};
-    if (two) secondForms = turnsOf(6, true, second);
+    std::array<AngleForms, 3> firstForms, secondForms;
+    turnsOf(firstAt, order == Order::ScaleRotate, first, firstForms);
+    if (two) turnsOf(6, true, second, secondForms);
     const int secondCount = two ? kTurns : 1;
     if (!two) second[0].ok = true;
 
@@ -904,15 +902,15 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
             if (mask >> k & 1) w[k].length += s[k].digits < 0 ? 1 : -1;
         return StatementWeight(s, w, true);
     };
-    Three scales[8];
+    // Only the weights are kept: the one writing taken flips its factors again.
     Weight scaleWeight[8];
     int scaleRank[8];
     bool weighed[8] = {};
     const auto weigh = [&](int mask) {
         if (weighed[mask]) return;
-        scales[mask] = flipped(mask);
-        scaleWeight[mask] = flippedWeight(scales[mask], mask);
-        scaleRank[mask] = SignRank(scales[mask]);
+        const Three flippedScale = flipped(mask);
+        scaleWeight[mask] = flippedWeight(flippedScale, mask);
+        scaleRank[mask] = SignRank(flippedScale);
         weighed[mask] = true;
     };
 
@@ -946,7 +944,7 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         const Turn& f = first[best->index / kTurns];
         const Turn& g = second[best->index % kTurns];
         Writing w{order, numbers};
-        const Three& s = scales[maskOf(f.axis) ^ maskOf(g.axis)];
+        const Three s = flipped(maskOf(f.axis) ^ maskOf(g.axis));
         for (int k = 0; k < 3; ++k) {
             w.number[scaleAt + k] = s[k];
             w.number[firstAt + k] = WithValue(firstForms[k].form[f.form[k]]);
