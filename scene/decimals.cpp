@@ -78,8 +78,9 @@ inline int FloorLog10(double x) {
     const int biased = static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7ff);
     const int binary = biased > 0 ? biased - 1023 : std::ilogb(x);  // a subnormal's from the library
     int k = std::clamp((binary * 1233) >> 12, kLowest, kHighest);
-    while (k < kHighest && Power(k + 1) <= x) ++k;
-    while (k > kLowest && Power(k) > x) --k;
+    // k stays within the table, so its powers are taken without Power's clamp.
+    while (k < kHighest && kPowers[static_cast<std::size_t>(k + 1 - kLowest)] <= x) ++k;
+    while (k > kLowest && kPowers[static_cast<std::size_t>(k - kLowest)] > x) --k;
     return k;
 }
 
@@ -167,6 +168,7 @@ int PlainLength(const Decimal& d, const Shape& s) {
 
 // std::to_chars's exponent form has a sign and at least two digits: "1e+05".
 bool WritesPlain(const Decimal& d, const Shape& s) {
+    if (PlainLength(d, s) <= s.count + (s.count > 1) + 4) return true;
     const int scientific = s.count + (s.count > 1) + 2 + std::max(2, DigitCount(std::abs(s.exponent)));
     return PlainLength(d, s) <= scientific;
 }
@@ -183,11 +185,15 @@ void Measure(const Decimal& d, int& digits, int& length) {
         return;
     }
     const Shape s = ShapeOf(d);
-    const int exponentDigits = DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
     const int plain = PlainLength(d, s);
-    const int body = plain <= s.count + (s.count > 1) + 2 + std::max(2, exponentDigits)
-                         ? plain
-                         : s.count + (s.count > 1) + 1 + (s.exponent < 0) + exponentDigits;
+    // The exponent form has at least four characters besides its digits: the exponent's
+    // digits are counted only where the plain form is longer than that.
+    const int mantissa = s.count + (s.count > 1);
+    int body = plain;
+    if (plain > mantissa + 4) {
+        const int exponentDigits = DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
+        if (plain > mantissa + 2 + std::max(2, exponentDigits)) body = mantissa + 1 + (s.exponent < 0) + exponentDigits;
+    }
     digits = s.count;
     length = (d.digits < 0) + body;
 }

@@ -113,24 +113,21 @@ Weight StatementWeight(const Three& c, bool scale) {
     return StatementWeight(c, w, scale);
 }
 
-void AppendStatement(std::string& out, const char* word, const Three& c, bool scale) {
-    if (LeftOut(c, scale)) return;
-    char text[16 + 3 * (kLongestText + 2)];
-    char* end = text;
-    if (!out.empty()) *end++ = ' ';
+// The statement at `out`, after a space where `spaced`; its end.
+char* WriteStatement(char* out, const char* word, const Three& c, bool scale, bool spaced) {
+    if (LeftOut(c, scale)) return out;
+    char* end = out;
+    if (spaced) *end++ = ' ';
     while (*word != 0) *end++ = *word++;
     *end++ = ' ';
-    if (Uniform(c)) {
-        end = WriteText(end, c[0]);
-    } else {
-        *end++ = '<';
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0) *end++ = ',', *end++ = ' ';
-            end = WriteText(end, c[k]);
-        }
-        *end++ = '>';
+    if (Uniform(c)) return WriteText(end, c[0]);
+    *end++ = '<';
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) *end++ = ',', *end++ = ' ';
+        end = WriteText(end, c[k]);
     }
-    out.append(text, end);
+    *end++ = '>';
+    return end;
 }
 
 Weight Plus(Weight a, Weight b) { return {a.digits + b.digits, a.length + b.length}; }
@@ -484,8 +481,16 @@ struct LinearFit::Candidate {
     unsigned pinned = 0;  // numbers held as they are, by bit: a locked rotation's Z angle of 0
 };
 
+char* WriteWords(char* out, const Writing& w, bool spaced) {
+    char* end = out;
+    for (const Statement& s : StatementsOf(w.order))
+        end = WriteStatement(end, s.word, ThreeAt(w.number, s.at), s.scale, spaced || end != out);
+    return end;
+}
+
 void AppendWords(std::string& out, const Writing& w) {
-    for (const Statement& s : StatementsOf(w.order)) AppendStatement(out, s.word, ThreeAt(w.number, s.at), s.scale);
+    char text[kLongestWords];
+    out.append(text, WriteWords(text, w, !out.empty()));
 }
 
 std::string WordsOf(const Writing& w) {
@@ -825,16 +830,20 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     return exactly();
 }
 
-std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified) {
-    std::optional<Writing> w = Variant(order, numbers, verified);
+std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                              std::optional<Weight>& weight) {
+    std::optional<Writing> w = Variant(order, numbers, verified, weight);
     std::array<Decimal, 9> split = numbers;
     if (!Resplit(order, split)) return w;
-    const std::optional<Writing> other = Variant(order, split, false);
-    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return other;
+    std::optional<Weight> otherWeight;
+    const std::optional<Writing> other = Variant(order, split, false, otherWeight);
+    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return weight = otherWeight, other;
     return w;
 }
 
-std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified) {
+std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                          std::optional<Weight>& weight) {
+    weight.reset();
     if (verified && PlainlyLightest(order, numbers)) return Writing{order, numbers};
     // Each rotation composed with a half turn F (or none) and in either angle solution;
     // the scale factors take F's signs. The rotation before the scale turns by R · F, the
@@ -846,8 +855,7 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         Weight weight;
     };
     constexpr int kTurns = 8;
-    const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns]) {
-        AngleForms forms[3];
+    const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns], std::array<AngleForms, 3>& forms) {
         for (int k = 0; k < 3; ++k) forms[k] = FormsOf(numbers[at + k]);
         const TurnForms* table = left ? kLeftTurns : kRightTurns;
         for (int t = 0; t < kTurns; ++t) {
@@ -865,15 +873,14 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
                                  forms[2].weight[turn.form[2]]};
             turn.weight = StatementWeight(angles, w, false);
         }
-        return std::array<AngleForms, 3>{forms[0], forms[1], forms[2]};
     };
     const bool two = order == Order::RotateScaleRotate;
     const int scaleAt = order == Order::ScaleRotate ? 0 : 3;
     const int firstAt = order == Order::ScaleRotate ? 3 : 0;
     Turn first[kTurns], second[kTurns];
-    const std::array<AngleForms, 3> firstForms = turnsOf(firstAt, order == Order::ScaleRotate, first);
-    std::array<AngleForms, 3> secondForms{};
-    if (two) secondForms = turnsOf(6, true, second);
+    std::array<AngleForms, 3> firstForms, secondForms;
+    turnsOf(firstAt, order == Order::ScaleRotate, first, firstForms);
+    if (two) turnsOf(6, true, second, secondForms);
     const int secondCount = two ? kTurns : 1;
     if (!two) second[0].ok = true;
 
@@ -895,15 +902,15 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
             if (mask >> k & 1) w[k].length += s[k].digits < 0 ? 1 : -1;
         return StatementWeight(s, w, true);
     };
-    Three scales[8];
+    // Only the weights are kept: the one writing taken flips its factors again.
     Weight scaleWeight[8];
     int scaleRank[8];
     bool weighed[8] = {};
     const auto weigh = [&](int mask) {
         if (weighed[mask]) return;
-        scales[mask] = flipped(mask);
-        scaleWeight[mask] = flippedWeight(scales[mask], mask);
-        scaleRank[mask] = SignRank(scales[mask]);
+        const Three flippedScale = flipped(mask);
+        scaleWeight[mask] = flippedWeight(flippedScale, mask);
+        scaleRank[mask] = SignRank(flippedScale);
         weighed[mask] = true;
     };
 
@@ -937,16 +944,18 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         const Turn& f = first[best->index / kTurns];
         const Turn& g = second[best->index % kTurns];
         Writing w{order, numbers};
-        const Three& s = scales[maskOf(f.axis) ^ maskOf(g.axis)];
+        const Three s = flipped(maskOf(f.axis) ^ maskOf(g.axis));
         for (int k = 0; k < 3; ++k) {
             w.number[scaleAt + k] = s[k];
             w.number[firstAt + k] = WithValue(firstForms[k].form[f.form[k]]);
             if (two) w.number[6 + k] = WithValue(secondForms[k].form[g.form[k]]);
         }
-        if (verified && w.number == numbers) return w;  // as searched, which reads back
+        // The weight as weighed, but for the space after the last statement.
+        const Weight chosen = {best->weight.digits, best->weight.length - (best->weight.length > 0)};
+        if (verified && w.number == numbers) return weight = chosen, w;  // as searched, which reads back
         std::array<double, 9> values{};
         for (int k = 0; k < 9; ++k) values[k] = w.number[k].value;
-        if (Within(Read(order, values))) return w;
+        if (Within(Read(order, values))) return weight = chosen, w;
     }
     // The numbers as searched, which read back (an angle of -180 among them).
     if (verified) return Writing{order, numbers};
@@ -958,28 +967,35 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
     std::array<Decimal, 9> numbers;
     const Candidate c{order, exact, pinned};
     std::optional<Writing> w;
+    std::optional<Weight> weighed;
     if (Search(c, numbers)) {
-        w = BestVariant(order, numbers, true);
+        w = BestVariant(order, numbers, true, weighed);
     } else if (exactOnly_) {
         // With no room at all, only a writing with the reader's own bits reads back: the
         // round numbers in another of their equivalent writings may be the one that made
         // the matrix.
         SnapNumbers(c, numbers);
-        w = BestVariant(order, numbers, false);
+        w = BestVariant(order, numbers, false, weighed);
     }
     if (!w) return false;
     // A scale by 0 does not read, however near the bound lets it come: a factor of 0 where
     // rows or columns far from orthogonal passed as such within a bound larger than them.
     for (int k = 0; k < CountOf(order); ++k)
         if (IsScale(order, k) && w->number[k].digits == 0) return false;
-    const Weight mine = WeightOf(*w);
+    const Weight mine = weighed ? *weighed : WeightOf(*w);
     if (!best || Lighter(mine, weight)) best = w, weight = mine;
     return true;
 }
 
-std::optional<Writing> LinearFit::Best(Order order, int rounder) {
-    std::optional<Writing> best;
+std::optional<Writing> LinearFit::Best(Order order, int rounder, Weight* lightest) {
     Weight weight;
+    std::optional<Writing> best = Lightest(order, rounder, weight);
+    if (best && lightest != nullptr) *lightest = weight;
+    return best;
+}
+
+std::optional<Writing> LinearFit::Lightest(Order order, int rounder, Weight& weight) {
+    std::optional<Writing> best;
     const Linear3& l = linear_;
     if (order != Order::RotateScaleRotate) {
         // Rows (ScaleRotate) or columns (RotateScale) of L, each a scale factor times a

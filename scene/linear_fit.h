@@ -36,9 +36,12 @@ struct Weight {
 // The statements, "scale <…> rotate <…>", each left out where it does nothing (a scale of
 // all 1, a rotation of all 0) and a vector of three equal components as one float; ""
 // when both are left out. AppendWords adds them to `out`, after a space where `out` has
-// text already.
+// text already; WriteWords writes them at `out` (room for kLongestWords characters),
+// after a space where `spaced`, and returns their end.
 std::string WordsOf(const Writing& w);
 void AppendWords(std::string& out, const Writing& w);
+constexpr int kLongestWords = 3 * (1 + 6 + 2 + 3 * (kLongestText + 2));
+char* WriteWords(char* out, const Writing& w, bool spaced);
 Weight WeightOf(const Writing& w);
 
 // Writes one linear part in each order. `bound` holds how far each element read back may
@@ -53,8 +56,9 @@ class LinearFit {
     // nothing when no writing in that order reads back within the bound. For
     // RotateScaleRotate, `rounder` leaves out the orders of the singular values whose six
     // angles do not look rounder than that (RoundLook), so that a linear part another
-    // order already writes is searched only where this one may be lighter.
-    std::optional<Writing> Best(Order order, int rounder = kAnyLook);
+    // order already writes is searched only where this one may be lighter. `weight`, where
+    // given, receives the writing's WeightOf.
+    std::optional<Writing> Best(Order order, int rounder = kAnyLook, Weight* weight = nullptr);
 
     // How round a writing's angles look: each angle's significant digits up to a limit,
     // the limit counted once more for any beyond it; and the look for any.
@@ -71,6 +75,7 @@ class LinearFit {
 
   private:
     struct Candidate;
+    std::optional<Writing> Lightest(Order order, int rounder, Weight& weight);
     using Element = std::array<double, 9>;
     using Slope = std::array<Element, 9>;
 
@@ -83,8 +88,11 @@ class LinearFit {
     bool Repair(const Slope& slope, const std::array<double, 9>& base, int n, std::array<Decimal, 9>& numbers,
                 Element& e) const;
     // The lightest equivalent writing that reads back; `verified` when `numbers` do.
-    std::optional<Writing> BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified);
-    std::optional<Writing> Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified);
+    // `weight` receives its WeightOf where the equivalent writings were weighed.
+    std::optional<Writing> BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                       std::optional<Weight>& weight);
+    std::optional<Writing> Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+                                   std::optional<Weight>& weight);
     bool Consider(Order order, const std::array<double, 9>& exact, unsigned pinned, std::optional<Writing>& best,
                   Weight& weight);
     static Linear3 Read(Order order, const std::array<double, 9>& values);

@@ -33,14 +33,20 @@ Decimal ElementDecimal(double x, double bound) {
 // A vector of three equal components is written as one float.
 bool Uniform(const std::array<Decimal, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
 
-void AppendVector(std::string& out, const std::array<Decimal, 3>& c) {
-    if (Uniform(c)) return scene::AppendText(out, c[0]);
-    out += '<';
+char* WriteVector(char* out, const std::array<Decimal, 3>& c) {
+    if (Uniform(c)) return scene::WriteText(out, c[0]);
+    *out++ = '<';
     for (int k = 0; k < 3; ++k) {
-        if (k > 0) out += ", ";
-        scene::AppendText(out, c[k]);
+        if (k > 0) *out++ = ',', *out++ = ' ';
+        out = scene::WriteText(out, c[k]);
     }
-    out += '>';
+    *out++ = '>';
+    return out;
+}
+
+void AppendVector(std::string& out, const std::array<Decimal, 3>& c) {
+    char text[2 + 3 * (scene::kLongestText + 2)];
+    out.append(text, WriteVector(text, c));
 }
 
 scene::Weight VectorWeight(const std::array<Decimal, 3>& c) {
@@ -55,9 +61,11 @@ bool Lighter(const scene::Weight& a, const scene::Weight& b) {
     return a.digits != b.digits ? a.digits < b.digits : a.length < b.length;
 }
 
-// The matrix statement's elements and weight, or nothing once its digits pass `most`.
-bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, std::array<Decimal, 12>& elements,
-                    scene::Weight& weight) {
+// The matrix statement's elements and weight, or nothing once its digits pass `most`; the
+// translation's elements are those given. Digits only add up, so the elements may be
+// weighed in any order: the translation's, known already, first.
+bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, const std::array<Decimal, 3>& translation,
+                    std::array<Decimal, 12>& elements, scene::Weight& weight) {
     // At least their digits up to five each, a cheaper look first where that may tell.
     int least = most < 12 * 5 ? 0 : most + 1;
     for (int k = 0; k < 12 && least <= most; ++k) {
@@ -66,8 +74,9 @@ bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, std::a
     }
     if (least > most && most < 12 * 5) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"
-    for (int k = 0; k < 12; ++k) {
-        elements[k] = ElementDecimal(m[k / 3][k % 3], t.bound[k / 3][k % 3]);
+    for (int step = 0; step < 12; ++step) {
+        const int k = (step + 9) % 12;
+        elements[k] = k >= 9 ? translation[k - 9] : ElementDecimal(m[k / 3][k % 3], t.bound[k / 3][k % 3]);
         int digits, length;
         scene::Measure(elements[k], digits, length);
         weight.digits += digits, weight.length += length;
@@ -156,19 +165,20 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     std::optional<Writing> best;
     scene::Weight lightest;
     const scene::Weight shift = moves ? VectorWeight(translation) : scene::Weight{};
+    scene::Weight found;  // the weight of each writing offered, from the search
     const auto offer = [&](const std::optional<Writing>& w) {
         if (!w) return;
-        scene::Weight weight = scene::WeightOf(*w);
+        scene::Weight weight = found;
         if (moves) weight = {weight.digits + shift.digits, weight.length + (weight.length > 0) + 10 + shift.length};
         if (!best || Lighter(weight, lightest)) best = w, lightest = weight;
     };
-    const std::optional<Writing> scaleRotate = fit.Best(Order::ScaleRotate);
+    const std::optional<Writing> scaleRotate = fit.Best(Order::ScaleRotate, scene::LinearFit::kAnyLook, &found);
     offer(scaleRotate);
     // A uniform scale writes the same in both orders.
     const auto& n = scaleRotate ? scaleRotate->number : std::array<Decimal, 9>{};
     std::optional<Writing> rotateScale;
     if (!scaleRotate || !(n[0] == n[1] && n[1] == n[2])) {
-        rotateScale = fit.Best(Order::RotateScale);
+        rotateScale = fit.Best(Order::RotateScale, scene::LinearFit::kAnyLook, &found);
         offer(rotateScale);
     }
     // A scale between two rotations where neither order with one writes the linear part,
@@ -177,25 +187,27 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     // Not for factors all of one size, where it would only split one rotation in two.
     const auto size = [&](int k) { return std::fabs(n[k].value); };
     if (!scaleRotate && !rotateScale) {
-        offer(fit.Best(Order::RotateScaleRotate));
+        offer(fit.Best(Order::RotateScaleRotate, scene::LinearFit::kAnyLook, &found));
     } else if (!(scaleRotate && size(0) == size(1) && size(1) == size(2))) {
-        int look = scene::LinearFit::kAnyLook;
-        if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
-        if (rotateScale) look = std::min(look, scene::LinearFit::RoundLook(*rotateScale));
         // Three angles of at most two digits each are as round as six can be; three of at
         // most three digits each are whole degrees or so already.
         const bool round = (scaleRotate && scene::LinearFit::RoundAngles(*scaleRotate)) ||
                            (rotateScale && scene::LinearFit::RoundAngles(*rotateScale));
-        if (look > 6 && !round &&
+        int look = scene::LinearFit::kAnyLook;
+        if (!round) {
+            if (scaleRotate) look = scene::LinearFit::RoundLook(*scaleRotate);
+            if (rotateScale) look = std::min(look, scene::LinearFit::RoundLook(*rotateScale));
+        }
+        if (!round && look > 6 &&
             ((scaleRotate && fit.QuarterTurnsMayBeRound(*scaleRotate)) ||
              (rotateScale && fit.QuarterTurnsMayBeRound(*rotateScale))))
-            offer(fit.Best(Order::RotateScaleRotate, look));
+            offer(fit.Best(Order::RotateScaleRotate, look, &found));
     }
     // Twelve numbers have at least twelve digits.
     std::array<Decimal, 12> elements;
     scene::Weight matrixWeight;
     if ((!best || lightest.digits >= 12) &&
-        MatrixElements(m, t, best ? lightest.digits : 1 << 30, elements, matrixWeight) &&
+        MatrixElements(m, t, best ? lightest.digits : 1 << 30, translation, elements, matrixWeight) &&
         (!best || Lighter(matrixWeight, lightest))) {
         std::string text;
         text.reserve(8 + 12 * (scene::kLongestText + 2));
@@ -206,15 +218,16 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
         }
         return text + ">";
     }
-    std::string text;
-    text.reserve(128);
-    scene::AppendWords(text, *best);
+    // The text written in one piece, then copied once.
+    char text[scene::kLongestWords + 11 + 3 * (scene::kLongestText + 2)];
+    char* end = scene::WriteWords(text, *best, false);
     if (moves) {
-        if (!text.empty()) text += ' ';
-        text += "translate ";
-        AppendVector(text, translation);
+        if (end != text) *end++ = ' ';
+        for (const char* word = "translate "; *word != 0;) *end++ = *word++;
+        end = WriteVector(end, translation);
     }
-    return text.empty() ? kIdentityText : text;
+    if (end == text) return kIdentityText;
+    return std::string(text, end);
 }
 
 }  // namespace kestrane
