@@ -38,7 +38,9 @@ inline std::string Output(const std::string& command) {
 
 inline bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-inline pid_t Spawn(const std::vector<std::string>& argv) {
+// The program started with its standard output on /dev/null and, where `fd3` is given, that
+// descriptor as its descriptor 3; its pid, or 0.
+inline pid_t Spawn(const std::vector<std::string>& argv, int fd3 = -1) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -46,6 +48,7 @@ inline pid_t Spawn(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
@@ -104,17 +107,7 @@ inline std::string FindWindow(const std::string& title) {
 inline pid_t StartXvfb(const std::string& screen, std::chrono::milliseconds limit = 60s) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return 0;
-    const std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, ready[1]);
     close(ready[1]);
     std::string number;
     const auto end = std::chrono::steady_clock::now() + limit;
