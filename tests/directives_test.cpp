@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <string>
 
 #include "scene/statement_reader.h"
 #include "statement_cases.h"
-#include "text/matrix_text.h"
 
 namespace kestrane {
 namespace {
@@ -18,258 +16,255 @@ namespace {
 using testing::ErrorCase;
 using testing::Errors;
 using testing::Repeated;
-using testing::SameBits;
-
-struct RunCase {
-    const char* name;
-    std::string text;
-    std::string plain;  // the statements it stands for
-};
-
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-class Runs : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(Runs, AsThePlainStatements) {
-    const StatementReading reading = ReadStatements(GetParam().text);
-    ASSERT_TRUE(reading.ok()) << GetParam().text << ": " << ErrorText(*reading.error);
-    const StatementReading plain = ReadStatements(GetParam().plain);
-    ASSERT_TRUE(plain.ok()) << GetParam().plain << ": " << ErrorText(*plain.error);
-    EXPECT_TRUE(SameBits(reading.step, plain.step)) << MatrixText(reading.step) << "\nagainst\n"
-                                                    << MatrixText(plain.step);
-}
+using testing::SameStep;
+using testing::SameStepCase;
 
 const auto kName = [](const auto& info) { return std::string(info.param.name); };
 
 // Loosest first: ?:, |, &, comparisons, + -, * /, then the unary + - !. Each case tells two
 // precedences apart: read the other way it would give another value.
 INSTANTIATE_TEST_SUITE_P(
-    Operators, Runs,
+    Operators, SameStep,
     ::testing::Values(
-        RunCase{"SumBeforeComparison", "translate 2 + 1 = 3", "translate 1"},  // not 2 + (1 = 3)
-        RunCase{"ProductBeforeComparison", "translate 2 * 3 > 5", "translate 1"},
-        RunCase{"ComparisonBeforeAnd", "translate 2 = 2 & 3 = 4", "translate 0"},
-        RunCase{"AndBeforeOr", "translate 1 | 0 & 0", "translate 1"},  // not (1 | 0) & 0
-        RunCase{"OrBeforeConditional", "translate 1 | 0 ? 5 : 6", "translate 5"},
-        RunCase{"ConditionalLoosest", "translate 0 ? 2 : 3 + 10", "translate 13"},
-        RunCase{"ConditionalTaken", "translate 1 ? 2 : 3 + 10", "translate 2"},
-        RunCase{"ConditionalFromTheRight", "translate 0 ? 1 : 0 ? 2 : 3", "translate 3"},
-        RunCase{"ConditionalInTheMiddle", "translate 1 ? 0 ? 7 : 8 : 9", "translate 8"},
-        RunCase{"ConditionalOfVectors", "translate 2 * 3 = 6 ? x : y", "translate x"},
-        RunCase{"NotBeforeSum", "translate !0 + 1", "translate 2"},  // not !(0 + 1)
-        RunCase{"NotOfNonZero", "translate !2 + !!5", "translate 1"},
-        RunCase{"MinusBeforeComparison", "translate -1 < 0", "translate 1"},
-        RunCase{"ComparisonsFromTheLeft", "translate 3 > 2 > 1", "translate 0"},  // (3 > 2) > 1
-        RunCase{"LessEqual", "translate <(1 <= 1), (2 <= 1), (1 < 1)>", "translate <1, 0, 0>"},
-        RunCase{"GreaterEqual", "translate <(1 >= 1), (1 >= 2), (2 > 1)>", "translate <1, 0, 1>"},
-        RunCase{"EqualsAndNot", "translate <(0.5 = 0.5), (1 != 1), (1 != 2)>", "translate <1, 0, 1>"},
-        RunCase{"AndOr", "translate <(2 & 0.5), (0 | 0), (0 | -3)>", "translate <1, 0, 1>"},
-        RunCase{"ComparisonOfDeclared", "#declare A = 2; translate <A, (A > 1) * 5, 0>", "translate <2, 5, 0>"},
+        SameStepCase{"SumBeforeComparison", "translate 2 + 1 = 3", "translate 1"},  // not 2 + (1 = 3)
+        SameStepCase{"ProductBeforeComparison", "translate 2 * 3 > 5", "translate 1"},
+        SameStepCase{"ComparisonBeforeAnd", "translate 2 = 2 & 3 = 4", "translate 0"},
+        SameStepCase{"AndBeforeOr", "translate 1 | 0 & 0", "translate 1"},  // not (1 | 0) & 0
+        SameStepCase{"OrBeforeConditional", "translate 1 | 0 ? 5 : 6", "translate 5"},
+        SameStepCase{"ConditionalLoosest", "translate 0 ? 2 : 3 + 10", "translate 13"},
+        SameStepCase{"ConditionalTaken", "translate 1 ? 2 : 3 + 10", "translate 2"},
+        SameStepCase{"ConditionalFromTheRight", "translate 0 ? 1 : 0 ? 2 : 3", "translate 3"},
+        SameStepCase{"ConditionalInTheMiddle", "translate 1 ? 0 ? 7 : 8 : 9", "translate 8"},
+        SameStepCase{"ConditionalOfVectors", "translate 2 * 3 = 6 ? x : y", "translate x"},
+        SameStepCase{"NotBeforeSum", "translate !0 + 1", "translate 2"},  // not !(0 + 1)
+        SameStepCase{"NotOfNonZero", "translate !2 + !!5", "translate 1"},
+        SameStepCase{"MinusBeforeComparison", "translate -1 < 0", "translate 1"},
+        SameStepCase{"ComparisonsFromTheLeft", "translate 3 > 2 > 1", "translate 0"},  // (3 > 2) > 1
+        SameStepCase{"LessEqual", "translate <(1 <= 1), (2 <= 1), (1 < 1)>", "translate <1, 0, 0>"},
+        SameStepCase{"GreaterEqual", "translate <(1 >= 1), (1 >= 2), (2 > 1)>", "translate <1, 0, 1>"},
+        SameStepCase{"EqualsAndNot", "translate <(0.5 = 0.5), (1 != 1), (1 != 2)>", "translate <1, 0, 1>"},
+        SameStepCase{"AndOr", "translate <(2 & 0.5), (0 | 0), (0 | -3)>", "translate <1, 0, 1>"},
+        SameStepCase{"ComparisonOfDeclared", "#declare A = 2; translate <A, (A > 1) * 5, 0>", "translate <2, 5, 0>"},
         // in a vector '<' starts the next component and '>' ends it: a comparison stands
         // in parentheses there
-        RunCase{"LessStartsAComponent", "translate <1 <2, 3>.y 4>", "translate <1, 3, 4>"},
-        RunCase{"ComparisonInParentheses", "#declare A = 2; translate <(A > 1), 0, 0>", "translate <1, 0, 0>"},
-        RunCase{"ComparisonInAFunction", "translate <abs(-1 > 0), max(2 = 2, 0.5), 3>", "translate <0, 1, 3>"},
-        RunCase{"ComparisonInAMatrix", "matrix <(1 < 2), 0, 0, 0, 1, 0, 0, 0, 1, (3 >= 3) * 7, 0, 0>",
-                "matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 0, 0>"},
-        RunCase{"ConditionalInAVector", "translate <1 ? 2 : 3, 0 ? 4 : 5, 6>", "translate <2, 5, 6>"}),
+        SameStepCase{"LessStartsAComponent", "translate <1 <2, 3>.y 4>", "translate <1, 3, 4>"},
+        SameStepCase{"ComparisonInParentheses", "#declare A = 2; translate <(A > 1), 0, 0>", "translate <1, 0, 0>"},
+        SameStepCase{"ComparisonInAFunction", "translate <abs(-1 > 0), max(2 = 2, 0.5), 3>", "translate <0, 1, 3>"},
+        SameStepCase{"ComparisonInAMatrix", "matrix <(1 < 2), 0, 0, 0, 1, 0, 0, 0, 1, (3 >= 3) * 7, 0, 0>",
+                     "matrix <1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 0, 0>"},
+        SameStepCase{"ConditionalInAVector", "translate <1 ? 2 : 3, 0 ? 4 : 5, 6>", "translate <2, 5, 6>"}),
     kName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Conditionals, Runs,
+    Conditionals, SameStep,
     ::testing::Values(
-        RunCase{"IfTaken", "#if (1) translate x #end", "translate x"},
-        RunCase{"IfNotTaken", "#if (0) translate x #end", ""},
-        RunCase{"NonZeroIsTrue", "#if (-0.5) translate x #end", "translate x"},
-        RunCase{"Else", "#if (0) translate x #else translate y #end", "translate y"},
-        RunCase{"ElseNotTaken", "#if (2 > 1) translate x #else translate y #end", "translate x"},
-        RunCase{"ElseIf", "#if (0) translate x #elseif (0) translate y #elseif (2) translate z #else scale 2 #end",
-                "translate z"},
-        RunCase{"FirstOfSeveral", "#if (1) translate x #elseif (1) translate y #else translate z #end", "translate x"},
-        RunCase{"NestedInABranchNotTaken", "#if (0) #if (1) translate x #end #else translate y #end", "translate y"},
-        RunCase{"NestedInABranchTaken", "#if (1) #if (0) translate x #else translate 2*x #end #end", "translate 2*x"},
+        SameStepCase{"IfTaken", "#if (1) translate x #end", "translate x"},
+        SameStepCase{"IfNotTaken", "#if (0) translate x #end", ""},
+        SameStepCase{"NonZeroIsTrue", "#if (-0.5) translate x #end", "translate x"},
+        SameStepCase{"Else", "#if (0) translate x #else translate y #end", "translate y"},
+        SameStepCase{"ElseNotTaken", "#if (2 > 1) translate x #else translate y #end", "translate x"},
+        SameStepCase{"ElseIf", "#if (0) translate x #elseif (0) translate y #elseif (2) translate z #else scale 2 #end",
+                     "translate z"},
+        SameStepCase{"FirstOfSeveral", "#if (1) translate x #elseif (1) translate y #else translate z #end",
+                     "translate x"},
+        SameStepCase{"NestedInABranchNotTaken", "#if (0) #if (1) translate x #end #else translate y #end",
+                     "translate y"},
+        SameStepCase{"NestedInABranchTaken", "#if (1) #if (0) translate x #else translate 2*x #end #end",
+                     "translate 2*x"},
         // a branch not taken is stepped over, never evaluated
-        RunCase{"BranchNotTakenNotEvaluated", "#if (0) translate 1/0 scale 0 Nowhere(2) #end translate x",
-                "translate x"},
-        RunCase{"ElseIfNotEvaluatedAfterOneTaken", "#if (1) translate x #elseif (1/0) scale 0 #end", "translate x"},
-        RunCase{"IfDef",
-                "#declare A = 1; #ifdef (A) translate x #end #ifndef (A) translate y #end #ifdef (B) scale 2 #end "
-                "#ifndef (B) translate z #end",
-                "translate x translate z"},
-        RunCase{"IfDefOfATransform", "#declare T = transform { scale 2 } #ifdef (T) T #else scale 3 #end", "scale 2"},
-        RunCase{"IfDefElse", "#ifdef (Nothing) scale 2 #else translate y #end", "translate y"},
-        RunCase{"Undef", "#declare A = 1; #undef A #ifdef (A) translate x #else translate y #end", "translate y"},
-        RunCase{"InsideABlock", "transform { #if (1) scale 2 #else scale 3 #end inverse }", "scale 0.5"},
+        SameStepCase{"BranchNotTakenNotEvaluated", "#if (0) translate 1/0 scale 0 Nowhere(2) #end translate x",
+                     "translate x"},
+        SameStepCase{"ElseIfNotEvaluatedAfterOneTaken", "#if (1) translate x #elseif (1/0) scale 0 #end",
+                     "translate x"},
+        SameStepCase{"IfDef",
+                     "#declare A = 1; #ifdef (A) translate x #end #ifndef (A) translate y #end #ifdef (B) scale 2 #end "
+                     "#ifndef (B) translate z #end",
+                     "translate x translate z"},
+        SameStepCase{"IfDefOfATransform", "#declare T = transform { scale 2 } #ifdef (T) T #else scale 3 #end",
+                     "scale 2"},
+        SameStepCase{"IfDefElse", "#ifdef (Nothing) scale 2 #else translate y #end", "translate y"},
+        SameStepCase{"Undef", "#declare A = 1; #undef A #ifdef (A) translate x #else translate y #end", "translate y"},
+        SameStepCase{"InsideABlock", "transform { #if (1) scale 2 #else scale 3 #end inverse }", "scale 0.5"},
         // #switch: the first clause that matches, then on to #break; without it, on into the next
-        RunCase{"SwitchCase",
-                "#switch (2) #case (1) translate x #break #case (2) translate y #break #case (3) translate z #end",
-                "translate y"},
-        RunCase{"SwitchFallsThrough",
-                "#switch (1) #case (1) translate x #case (2) translate y #break #case (3) translate z #end",
-                "translate x translate y"},
-        RunCase{"SwitchFallsIntoElse", "#switch (1) #case (1) translate x #else translate z #end",
-                "translate x translate z"},
-        RunCase{
+        SameStepCase{"SwitchCase",
+                     "#switch (2) #case (1) translate x #break #case (2) translate y #break #case (3) translate z #end",
+                     "translate y"},
+        SameStepCase{"SwitchFallsThrough",
+                     "#switch (1) #case (1) translate x #case (2) translate y #break #case (3) translate z #end",
+                     "translate x translate y"},
+        SameStepCase{"SwitchFallsIntoElse", "#switch (1) #case (1) translate x #else translate z #end",
+                     "translate x translate z"},
+        SameStepCase{
             "SwitchRange",
             "#switch (2.5) #range (0, 1) translate x #break #range (2, 3) translate y #break #else translate z #end",
             "translate y"},
-        RunCase{"SwitchRangeInclusive", "#switch (3) #range (2, 3) translate y #end", "translate y"},
-        RunCase{"SwitchElse", "#switch (7) #case (1) translate x #break #else translate z #end", "translate z"},
-        RunCase{"SwitchNothingMatches", "#switch (7) #case (1) translate x #end", ""},
-        RunCase{"SwitchBreakInsideIf",
-                "#switch (1) #case (1) translate x #if (1) #break #end translate y #case (2) translate z #end",
-                "translate x"},
+        SameStepCase{"SwitchRangeInclusive", "#switch (3) #range (2, 3) translate y #end", "translate y"},
+        SameStepCase{"SwitchElse", "#switch (7) #case (1) translate x #break #else translate z #end", "translate z"},
+        SameStepCase{"SwitchNothingMatches", "#switch (7) #case (1) translate x #end", ""},
+        SameStepCase{"SwitchBreakInsideIf",
+                     "#switch (1) #case (1) translate x #if (1) #break #end translate y #case (2) translate z #end",
+                     "translate x"},
         // after #break nothing more is evaluated, nor are the conditions fallen through
-        RunCase{"SwitchCasesAfterBreakNotEvaluated",
-                "#switch (1) #case (1) translate x #break #case (1/0) scale 0 #end", "translate x"},
-        RunCase{"SwitchFallsThroughAConditionNotEvaluated",
-                "#switch (1) #case (1) translate x #case (1/0) translate y #end", "translate x translate y"},
-        RunCase{"SwitchOfAnExpression",
-                "#declare N = 4; #switch (mod(N, 3)) #case (0) scale 2 #break #case (1) scale 3 #break #end",
-                "scale 3"}),
+        SameStepCase{"SwitchCasesAfterBreakNotEvaluated",
+                     "#switch (1) #case (1) translate x #break #case (1/0) scale 0 #end", "translate x"},
+        SameStepCase{"SwitchFallsThroughAConditionNotEvaluated",
+                     "#switch (1) #case (1) translate x #case (1/0) translate y #end", "translate x translate y"},
+        SameStepCase{"SwitchOfAnExpression",
+                     "#declare N = 4; #switch (mod(N, 3)) #case (0) scale 2 #break #case (1) scale 3 #break #end",
+                     "scale 3"}),
     kName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Loops, Runs,
+    Loops, SameStep,
     ::testing::Values(
-        RunCase{"For", "#for (I, 1, 3) translate I*x #end", "translate x translate 2*x translate 3*x"},
-        RunCase{"ForNegativeStep", "#for (I, 3, 1, -1) scale I #end", "scale 3 scale 2 scale 1"},
-        RunCase{"ForFractionalStep", "#for (I, 0, 1, 0.5) translate I*y #end",
-                "translate 0*y translate 0.5*y translate 1*y"},
+        SameStepCase{"For", "#for (I, 1, 3) translate I*x #end", "translate x translate 2*x translate 3*x"},
+        SameStepCase{"ForNegativeStep", "#for (I, 3, 1, -1) scale I #end", "scale 3 scale 2 scale 1"},
+        SameStepCase{"ForFractionalStep", "#for (I, 0, 1, 0.5) translate I*y #end",
+                     "translate 0*y translate 0.5*y translate 1*y"},
         // each pass adds the step to what the counter holds
         // 0.1 three times over is a little above 0.3: three passes
-        RunCase{"ForAccumulatesItsStep", "#for (I, 0, 0.3, 0.1) translate x #end translate I",
-                "translate x translate x translate x translate 0 + 0.1 + 0.1 + 0.1"},
-        RunCase{"ForZeroTimes", "#for (I, 1, 0) scale 0 #end translate I*x", "translate x"},
-        RunCase{"ForZeroTimesNegativeStep", "#for (I, 0, 1, -1) scale 0 #end translate (I + 2)*x", "translate 2*x"},
+        SameStepCase{"ForAccumulatesItsStep", "#for (I, 0, 0.3, 0.1) translate x #end translate I",
+                     "translate x translate x translate x translate 0 + 0.1 + 0.1 + 0.1"},
+        SameStepCase{"ForZeroTimes", "#for (I, 1, 0) scale 0 #end translate I*x", "translate x"},
+        SameStepCase{"ForZeroTimesNegativeStep", "#for (I, 0, 1, -1) scale 0 #end translate (I + 2)*x",
+                     "translate 2*x"},
         // afterwards the counter holds its last value plus the step
-        RunCase{"ForCounterAfterwards", "#for (I, 1, 3) #end translate I*x", "translate 4*x"},
-        RunCase{"ForCounterAfterwardsNegative", "#for (I, 3, 1, -2) #end translate I*x", "translate -1*x"},
-        RunCase{"ForCounterChangedInside", "#for (I, 1, 10) translate x #declare I = I + 4; #end",
-                "translate x translate x"},
-        RunCase{"While", "#declare N = 0; #while (N < 3) rotate 10*z #declare N = N + 1; #end",
-                "rotate 10*z rotate 10*z rotate 10*z"},
-        RunCase{"WhileZeroTimes", "#while (0) scale 0 #end", ""},
-        RunCase{"WhileBodyNotEvaluated", "#while (0) scale 1/0 #end translate y", "translate y"},
-        RunCase{"Nested", "#for (I, 1, 2) #for (J, 1, 2) translate <I, J, 0> #end #end",
-                "translate <1, 1, 0> translate <1, 2, 0> translate <2, 1, 0> translate <2, 2, 0>"},
-        RunCase{"InsideABlock", "transform { #for (I, 1, 2) scale 2 #end inverse }",
-                "transform { scale 2 scale 2 inverse }"},
-        RunCase{"ConditionalInALoop", "#for (I, 1, 4) #if (mod(I, 2) = 0) translate I*x #end #end",
-                "translate 2*x translate 4*x"},
-        RunCase{"SwitchInALoop", "#for (I, 1, 3) #switch (I) #case (2) scale 2 #break #else translate x #end #end",
-                "translate x scale 2 translate x"},
+        SameStepCase{"ForCounterAfterwards", "#for (I, 1, 3) #end translate I*x", "translate 4*x"},
+        SameStepCase{"ForCounterAfterwardsNegative", "#for (I, 3, 1, -2) #end translate I*x", "translate -1*x"},
+        SameStepCase{"ForCounterChangedInside", "#for (I, 1, 10) translate x #declare I = I + 4; #end",
+                     "translate x translate x"},
+        SameStepCase{"While", "#declare N = 0; #while (N < 3) rotate 10*z #declare N = N + 1; #end",
+                     "rotate 10*z rotate 10*z rotate 10*z"},
+        SameStepCase{"WhileZeroTimes", "#while (0) scale 0 #end", ""},
+        SameStepCase{"WhileBodyNotEvaluated", "#while (0) scale 1/0 #end translate y", "translate y"},
+        SameStepCase{"Nested", "#for (I, 1, 2) #for (J, 1, 2) translate <I, J, 0> #end #end",
+                     "translate <1, 1, 0> translate <1, 2, 0> translate <2, 1, 0> translate <2, 2, 0>"},
+        SameStepCase{"InsideABlock", "transform { #for (I, 1, 2) scale 2 #end inverse }",
+                     "transform { scale 2 scale 2 inverse }"},
+        SameStepCase{"ConditionalInALoop", "#for (I, 1, 4) #if (mod(I, 2) = 0) translate I*x #end #end",
+                     "translate 2*x translate 4*x"},
+        SameStepCase{"SwitchInALoop", "#for (I, 1, 3) #switch (I) #case (2) scale 2 #break #else translate x #end #end",
+                     "translate x scale 2 translate x"},
         // 10^6 passes in all are read
-        RunCase{"AMillionPasses", "#for (I, 1, 1000000) #end translate I", "translate 1000001"}),
+        SameStepCase{"AMillionPasses", "#for (I, 1, 1000000) #end translate I", "translate 1000001"}),
     kName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Macros, Runs,
+    Macros, SameStep,
     ::testing::Values(
         // used as a value: the body's value, whatever stands around the call
-        RunCase{"Value", "#macro Twice(X) X*2 #end translate Twice(3) + 1", "translate 7"},
-        RunCase{"ValueIsOne", "#macro Sum(A, B) A + B #end translate Sum(1, 2) * 3", "translate 9"},
-        RunCase{"ValueWithLocals", "#macro Length2(V) #local L = vlength(V); L*2 #end translate Length2(<3, 4, 0>)",
-                "translate 10"},
-        RunCase{"ValueInAVector", "#macro Twice(X) X*2 #end translate <Twice(1), Twice(2), 3>", "translate <2, 4, 3>"},
-        RunCase{"ValueOfAConditional",
-                "#macro Sign(X) #if (X < 0) -1 #else 1 #end #end translate <Sign(-5), Sign(5), 0>",
-                "translate <-1, 1, 0>"},
-        RunCase{"ValueOfAVector", "#macro P(A) <A, 2*A, 0> #end translate P(2) + x", "translate <3, 4, 0>"},
-        RunCase{"ValueWithItsComponent", "#macro P(A) <A, 2*A, 0> #end translate 0 + P(3).y", "translate 6"},
-        RunCase{"ValueCallingItself",
-                "#macro Fact(N) #if (N <= 1) 1 #else N * Fact(N - 1) #end #end translate Fact(4)*x", "translate 24*x"},
-        RunCase{"ValueInADeclaration", "#macro Twice(X) X*2 #end #declare A = Twice(4) - 1; translate A",
-                "translate 7"},
-        RunCase{"ValueInACondition", "#macro Big(X) X > 10 #end #if (Big(11)) scale 2 #end #if (Big(1)) scale 3 #end",
-                "scale 2"},
+        SameStepCase{"Value", "#macro Twice(X) X*2 #end translate Twice(3) + 1", "translate 7"},
+        SameStepCase{"ValueIsOne", "#macro Sum(A, B) A + B #end translate Sum(1, 2) * 3", "translate 9"},
+        SameStepCase{"ValueWithLocals",
+                     "#macro Length2(V) #local L = vlength(V); L*2 #end translate Length2(<3, 4, 0>)", "translate 10"},
+        SameStepCase{"ValueInAVector", "#macro Twice(X) X*2 #end translate <Twice(1), Twice(2), 3>",
+                     "translate <2, 4, 3>"},
+        SameStepCase{"ValueOfAConditional",
+                     "#macro Sign(X) #if (X < 0) -1 #else 1 #end #end translate <Sign(-5), Sign(5), 0>",
+                     "translate <-1, 1, 0>"},
+        SameStepCase{"ValueOfAVector", "#macro P(A) <A, 2*A, 0> #end translate P(2) + x", "translate <3, 4, 0>"},
+        SameStepCase{"ValueWithItsComponent", "#macro P(A) <A, 2*A, 0> #end translate 0 + P(3).y", "translate 6"},
+        SameStepCase{"ValueCallingItself",
+                     "#macro Fact(N) #if (N <= 1) 1 #else N * Fact(N - 1) #end #end translate Fact(4)*x",
+                     "translate 24*x"},
+        SameStepCase{"ValueInADeclaration", "#macro Twice(X) X*2 #end #declare A = Twice(4) - 1; translate A",
+                     "translate 7"},
+        SameStepCase{"ValueInACondition",
+                     "#macro Big(X) X > 10 #end #if (Big(11)) scale 2 #end #if (Big(1)) scale 3 #end", "scale 2"},
         // used as statements: the body read in place of the call
-        RunCase{"Statements", "#macro Place(P) translate P scale 2 #end Place(x) Place(<0, 1, 0>)",
-                "translate x scale 2 translate <0, 1, 0> scale 2"},
-        RunCase{"StatementsInABlock", "#macro Turn() rotate 90*z #end transform { Turn() inverse }",
-                "transform { rotate 90*z inverse }"},
-        RunCase{"StatementsWithABlock", "#macro Back(A) transform { rotate A inverse } #end Back(30*y) scale 2",
-                "transform { rotate 30*y inverse } scale 2"},
-        RunCase{"StatementsCallingItself", "#macro Steps(N) #if (N > 0) translate x Steps(N - 1) #end #end Steps(3)",
-                "translate x translate x translate x"},
-        RunCase{"ATransformAsValue", "#macro Make(A) transform { rotate A*y } #end #declare T = Make(30); T scale 2",
-                "rotate 30*y scale 2"},
-        RunCase{"ANamedTransformationAsValue", "#macro Tilt(D) Axis_Rotate_Trans(x, D) #end #declare T = Tilt(45) T",
-                "Axis_Rotate_Trans(x, 45)"},
-        RunCase{"ATransformAsArgument", "#macro Apply(T) transform T scale 2 #end Apply(transform { translate x })",
-                "translate x scale 2"},
-        RunCase{"ADeclaredTransformAsArgument",
-                "#declare R = transform { rotate 30 } #macro Twice(T) T T #end Twice(transform R)",
-                "transform { rotate 30 } transform { rotate 30 }"},
-        RunCase{"DefinedInAMacro", "#macro Outer() #macro Inner() scale 3 #end #end Outer() Inner()", "scale 3"},
-        RunCase{"DefinedInALoop", "#for (I, 1, 2) #macro M() translate I*x #end M() #end", "translate x translate 2*x"},
-        RunCase{"WithoutParameters", "#macro Up() translate y #end Up() Up()", "translate y translate y"},
-        RunCase{"NeverCalled", "#macro Broken() scale 1/0 #end translate x", "translate x"},
-        RunCase{"Redefined", "#macro M() scale 2 #end #macro M() scale 3 #end M()", "scale 3"},
+        SameStepCase{"Statements", "#macro Place(P) translate P scale 2 #end Place(x) Place(<0, 1, 0>)",
+                     "translate x scale 2 translate <0, 1, 0> scale 2"},
+        SameStepCase{"StatementsInABlock", "#macro Turn() rotate 90*z #end transform { Turn() inverse }",
+                     "transform { rotate 90*z inverse }"},
+        SameStepCase{"StatementsWithABlock", "#macro Back(A) transform { rotate A inverse } #end Back(30*y) scale 2",
+                     "transform { rotate 30*y inverse } scale 2"},
+        SameStepCase{"StatementsCallingItself",
+                     "#macro Steps(N) #if (N > 0) translate x Steps(N - 1) #end #end Steps(3)",
+                     "translate x translate x translate x"},
+        SameStepCase{"ATransformAsValue",
+                     "#macro Make(A) transform { rotate A*y } #end #declare T = Make(30); T scale 2",
+                     "rotate 30*y scale 2"},
+        SameStepCase{"ANamedTransformationAsValue",
+                     "#macro Tilt(D) Axis_Rotate_Trans(x, D) #end #declare T = Tilt(45) T", "Axis_Rotate_Trans(x, 45)"},
+        SameStepCase{"ATransformAsArgument",
+                     "#macro Apply(T) transform T scale 2 #end Apply(transform { translate x })",
+                     "translate x scale 2"},
+        SameStepCase{"ADeclaredTransformAsArgument",
+                     "#declare R = transform { rotate 30 } #macro Twice(T) T T #end Twice(transform R)",
+                     "transform { rotate 30 } transform { rotate 30 }"},
+        SameStepCase{"DefinedInAMacro", "#macro Outer() #macro Inner() scale 3 #end #end Outer() Inner()", "scale 3"},
+        SameStepCase{"DefinedInALoop", "#for (I, 1, 2) #macro M() translate I*x #end M() #end",
+                     "translate x translate 2*x"},
+        SameStepCase{"WithoutParameters", "#macro Up() translate y #end Up() Up()", "translate y translate y"},
+        SameStepCase{"NeverCalled", "#macro Broken() scale 1/0 #end translate x", "translate x"},
+        SameStepCase{"Redefined", "#macro M() scale 2 #end #macro M() scale 3 #end M()", "scale 3"},
         // 1000 calls within calls are read
-        RunCase{"ThousandDeep", "#macro Down(N) #if (N > 1) Down(N - 1) #else translate x #end #end Down(1000)",
-                "translate x"},
-        RunCase{"ThousandDeepAsValues",
-                "#macro Count(N) #if (N > 1) 1 + Count(N - 1) #else 1 #end #end translate Count(1000)",
-                "translate 1000"}),
+        SameStepCase{"ThousandDeep", "#macro Down(N) #if (N > 1) Down(N - 1) #else translate x #end #end Down(1000)",
+                     "translate x"},
+        SameStepCase{"ThousandDeepAsValues",
+                     "#macro Count(N) #if (N > 1) 1 + Count(N - 1) #else 1 #end #end translate Count(1000)",
+                     "translate 1000"}),
     kName);
 
 // A plain name passed to a macro stands for the caller's name itself: a #declare of the
 // parameter changes it. Any other argument is its value.
 INSTANTIATE_TEST_SUITE_P(
-    ByName, Runs,
+    ByName, SameStep,
     ::testing::Values(
-        RunCase{"DeclareChangesTheCallers", "#macro Set(V) #declare V = 5; #end #declare B = 1; Set(B) translate B",
-                "translate 5"},
-        RunCase{"DeclaresTheCallersName", "#macro Set(V) #declare V = 5; #end Set(C) translate C", "translate 5"},
-        RunCase{"AnExpressionIsAValue",
-                "#macro Set(V) #declare V = 5; translate V #end #declare B = 1; Set(B + 0) translate B",
-                "translate 5 translate 1"},
-        RunCase{"Counts", "#macro Inc(V) #declare V = V + 1; #end #declare N = 0; Inc(N) Inc(N) translate N",
-                "translate 2"},
-        RunCase{"ThroughTwoCalls",
-                "#macro Inc(V) #declare V = V + 1; #end #macro Twice(W) Inc(W) Inc(W) #end #declare N = 0; "
-                "Twice(N) translate N",
-                "translate 2"},
-        RunCase{"TheSameName", "#macro Inc(N) #declare N = N + 1; #end #declare N = 0; Inc(N) translate N",
-                "translate 1"},
-        RunCase{"ReadsTheCallersValue", "#macro Show(V) translate V #end #declare P = <1, 2, 3>; Show(P)",
-                "translate <1, 2, 3>"},
-        RunCase{"ATransformByName", "#declare T = transform { scale 2 } #macro Use(U) U U #end Use(T)",
-                "scale 2 scale 2"},
-        RunCase{"ALocalOfTheCaller",
-                "#macro Inc(V) #declare V = V + 1; #end #macro Outer() #local K = 10; Inc(K) translate K #end Outer()",
-                "translate 11"}),
+        SameStepCase{"DeclareChangesTheCallers",
+                     "#macro Set(V) #declare V = 5; #end #declare B = 1; Set(B) translate B", "translate 5"},
+        SameStepCase{"DeclaresTheCallersName", "#macro Set(V) #declare V = 5; #end Set(C) translate C", "translate 5"},
+        SameStepCase{"AnExpressionIsAValue",
+                     "#macro Set(V) #declare V = 5; translate V #end #declare B = 1; Set(B + 0) translate B",
+                     "translate 5 translate 1"},
+        SameStepCase{"Counts", "#macro Inc(V) #declare V = V + 1; #end #declare N = 0; Inc(N) Inc(N) translate N",
+                     "translate 2"},
+        SameStepCase{"ThroughTwoCalls",
+                     "#macro Inc(V) #declare V = V + 1; #end #macro Twice(W) Inc(W) Inc(W) #end #declare N = 0; "
+                     "Twice(N) translate N",
+                     "translate 2"},
+        SameStepCase{"TheSameName", "#macro Inc(N) #declare N = N + 1; #end #declare N = 0; Inc(N) translate N",
+                     "translate 1"},
+        SameStepCase{"ReadsTheCallersValue", "#macro Show(V) translate V #end #declare P = <1, 2, 3>; Show(P)",
+                     "translate <1, 2, 3>"},
+        SameStepCase{"ATransformByName", "#declare T = transform { scale 2 } #macro Use(U) U U #end Use(T)",
+                     "scale 2 scale 2"},
+        SameStepCase{
+            "ALocalOfTheCaller",
+            "#macro Inc(V) #declare V = V + 1; #end #macro Outer() #local K = 10; Inc(K) translate K #end Outer()",
+            "translate 11"}),
     kName);
 
 // #local binds a name in the call it stands in; #declare changes the name a use would
 // see, or declares it for the whole text. A macro sees the names its callers bind.
 INSTANTIATE_TEST_SUITE_P(
-    Scopes, Runs,
+    Scopes, SameStep,
     ::testing::Values(
-        RunCase{"LocalHidesTheGlobal", "#declare A = 1; #macro L() #local A = 2; translate A #end L() translate A",
-                "translate 2 translate 1"},
-        RunCase{"DeclareIsGlobal", "#declare A = 1; #macro D() #declare A = 2; translate A #end D() translate A",
-                "translate 2 translate 2"},
-        RunCase{"DeclareMakesAGlobal", "#macro D() #declare Made = 3; #end D() translate Made", "translate 3"},
-        RunCase{"LocalGoesWithItsCall", "#macro L() #local B = 2; #end L() #ifdef (B) scale 2 #end", ""},
-        RunCase{"LocalOutsideAMacroIsGlobal", "#local A = 3; translate A", "translate 3"},
-        RunCase{"DeclareChangesAVisibleLocal",
-                "#macro M() #local A = 1; #declare A = 2; translate A #end M() #ifdef (A) scale 2 #end", "translate 2"},
-        RunCase{"ParametersAreLocal", "#macro M(P) translate P #end M(1) #ifdef (P) scale 2 #end", "translate 1"},
-        RunCase{"CallersLocalsAreSeen",
-                "#macro Inner() translate A #end #macro Outer() #local A = 4; Inner() #end Outer()", "translate 4"},
-        RunCase{"EachCallItsOwnLocals",
-                "#macro Depth(N) #local Here = N; #if (N > 0) Depth(N - 1) #end translate Here*x #end Depth(2)",
-                "translate 0*x translate 1*x translate 2*x"},
-        RunCase{"UndefOfALocalShowsTheGlobal", "#declare A = 1; #macro M() #local A = 5; #undef A translate A #end M()",
-                "translate 1"},
+        SameStepCase{"LocalHidesTheGlobal", "#declare A = 1; #macro L() #local A = 2; translate A #end L() translate A",
+                     "translate 2 translate 1"},
+        SameStepCase{"DeclareIsGlobal", "#declare A = 1; #macro D() #declare A = 2; translate A #end D() translate A",
+                     "translate 2 translate 2"},
+        SameStepCase{"DeclareMakesAGlobal", "#macro D() #declare Made = 3; #end D() translate Made", "translate 3"},
+        SameStepCase{"LocalGoesWithItsCall", "#macro L() #local B = 2; #end L() #ifdef (B) scale 2 #end", ""},
+        SameStepCase{"LocalOutsideAMacroIsGlobal", "#local A = 3; translate A", "translate 3"},
+        SameStepCase{"DeclareChangesAVisibleLocal",
+                     "#macro M() #local A = 1; #declare A = 2; translate A #end M() #ifdef (A) scale 2 #end",
+                     "translate 2"},
+        SameStepCase{"ParametersAreLocal", "#macro M(P) translate P #end M(1) #ifdef (P) scale 2 #end", "translate 1"},
+        SameStepCase{"CallersLocalsAreSeen",
+                     "#macro Inner() translate A #end #macro Outer() #local A = 4; Inner() #end Outer()",
+                     "translate 4"},
+        SameStepCase{"EachCallItsOwnLocals",
+                     "#macro Depth(N) #local Here = N; #if (N > 0) Depth(N - 1) #end translate Here*x #end Depth(2)",
+                     "translate 0*x translate 1*x translate 2*x"},
+        SameStepCase{"UndefOfALocalShowsTheGlobal",
+                     "#declare A = 1; #macro M() #local A = 5; #undef A translate A #end M()", "translate 1"},
         // a declaration stands wherever it is: inside blocks and loops too
-        RunCase{"DeclaredInABlock", "transform { #declare S = 2 scale S } translate S",
-                "transform { scale 2 } translate 2"},
-        RunCase{"DeclaredInALoop", "#for (I, 1, 3) #declare Last = I * 10; #end translate Last", "translate 30"},
+        SameStepCase{"DeclaredInABlock", "transform { #declare S = 2 scale S } translate S",
+                     "transform { scale 2 } translate 2"},
+        SameStepCase{"DeclaredInALoop", "#for (I, 1, 3) #declare Last = I * 10; #end translate Last", "translate 30"},
         // u and v, built in now, may still be declared as before
-        RunCase{"UAndVDeclared", "#declare u = 2; #declare v = x; translate u*v", "translate 2*x"}),
+        SameStepCase{"UAndVDeclared", "#declare u = 2; #declare v = x; translate u*v", "translate 2*x"}),
     kName);
 
 // Each error where it stands and what it says.

@@ -20,6 +20,8 @@ using testing::ErrorCase;
 using testing::Errors;
 using testing::Repeated;
 using testing::SameBits;
+using testing::SameStep;
+using testing::SameStepCase;
 using testing::VectorCase;
 using testing::VectorExpressions;
 
@@ -31,18 +33,7 @@ StatementReading Read(const std::string& text, double clock = 0) {
     return ReadStatements(text, options);
 }
 
-// A text in the new forms and a text in the forms read before, worked out by hand from
-// what the new forms mean: the two compose the same step, bit for bit.
-struct SameStepCase {
-    const char* name;
-    std::string text;
-    std::string plain;
-};
-
-void PrintTo(const SameStepCase& c, std::ostream* os) { *os << c.name; }
-
-class SameStep : public ::testing::TestWithParam<SameStepCase> {};
-
+// A text in the new forms and a text in the forms read before: the same step.
 TEST_P(SameStep, AsThePlainStatements) {
     const StatementReading reading = Read(GetParam().text, 0.25);
     ASSERT_TRUE(reading.ok()) << GetParam().text << ": " << ErrorText(*reading.error);

@@ -27,6 +27,19 @@ inline std::string Repeated(const std::string& piece, std::size_t times) {
     return text;
 }
 
+// A text and the plain statements it stands for, worked out by hand from what the text's
+// forms mean: the two compose the same step, bit for bit (the text read at clock 0.25).
+// Each file instantiates `SameStep` with its own table.
+struct SameStepCase {
+    const char* name;
+    std::string text;
+    std::string plain;
+};
+
+inline void PrintTo(const SameStepCase& c, std::ostream* os) { *os << c.name; }
+
+class SameStep : public ::testing::TestWithParam<SameStepCase> {};
+
 // A text that does not read: where its error is and a piece of what it says. Each file
 // instantiates `Errors` with its own table; nothing is composed.
 struct ErrorCase {
