@@ -695,12 +695,30 @@ def check(consumer, document):
     return failures
 
 
-def main():
-    consumer, driver, reason_dir = sys.argv[1:4]
+def reason_note(reason_dir, consumer):
+    """Where a check that cannot run says why, for the test run's summary; none from before."""
     note = os.path.join(reason_dir, f"consumer_{consumer.replace('-', '_')}.txt")
     os.makedirs(reason_dir, exist_ok=True)
     if os.path.exists(note):
         os.remove(note)
+    return note
+
+
+def unavailable(what, missing, note):
+    """The exit status of a check that cannot run: a failure under CI, where a missing proof
+    must not pass, else skipped with the reason in the note."""
+    if os.environ.get("CI"):
+        print(f"FAILED: {what} cannot run: {missing} (CI is set, so a missing proof fails)")
+        return 1
+    with open(note, "w") as f:
+        f.write(f"{missing}\n")
+    print(f"SKIPPED: {missing}")
+    return SKIPPED
+
+
+def main():
+    consumer, driver, reason_dir = sys.argv[1:4]
+    note = reason_note(reason_dir, consumer)
     document = json.loads(run([driver]).stdout)
     print(f"consumer {consumer}: {len(document['matrices'])} matrices, {len(document['points'])} points")
     try:
@@ -711,13 +729,7 @@ def main():
         else:
             failures = check(consumer, document)
     except Unavailable as missing:
-        if os.environ.get("CI"):
-            print(f"FAILED: {consumer} cannot run: {missing} (CI is set, so a missing proof fails)")
-            return 1
-        with open(note, "w") as f:
-            f.write(f"{missing}\n")
-        print(f"SKIPPED: {missing}")
-        return SKIPPED
+        return unavailable(consumer, missing, note)
     for failure in failures:
         print("FAILED: " + failure)
     print(f"{consumer}: {'FAILED' if failures else 'passed'}")

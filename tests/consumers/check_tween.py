@@ -14,27 +14,19 @@ the check exits with 77 (skipped), after writing the reason to REASON_DIR/consum
 with CI set it fails instead.
 """
 
-import os
 import random
-import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-SKIPPED = 77
+import check_consumers  # beside this file: the consumers' shared running and skipping
+
 PAIRS = 300
 CLOCKS = (0.25, 0.5, 0.75)
 BOUND = 1e-9  # a share of the ends' sizes: the text's numbers are rounded to about 1e-11
 
 
-class Unavailable(Exception):
-    pass
-
-
 def run(command):
-    result = subprocess.run(command, capture_output=True, text=True, timeout=60)
-    if result.returncode != 0:
-        raise RuntimeError(f"{command} exited with {result.returncode}: {result.stderr}")
-    return result.stdout
+    return check_consumers.run(command, timeout=60).stdout
 
 
 def matrix_text(m):
@@ -95,26 +87,14 @@ def check_pair(kestrane, ends, modules):
 
 def main():
     kestrane, reason_dir = sys.argv[1:3]
-    note = os.path.join(reason_dir, "consumer_tween.txt")
-    os.makedirs(reason_dir, exist_ok=True)
-    if os.path.exists(note):
-        os.remove(note)
+    note = check_consumers.reason_note(reason_dir, "tween")
     try:
-        try:
-            import numpy
-            import scipy
-            import scipy.linalg as scipy_linalg
-            from scipy.spatial.transform import Rotation, Slerp
-        except ImportError as error:
-            raise Unavailable(f"scipy is not installed for /usr/bin/python3 ({error})")
-    except Unavailable as missing:
-        if os.environ.get("CI"):
-            print(f"FAILED: tween cannot be checked: {missing} (CI is set, so a missing proof fails)")
-            return 1
-        with open(note, "w") as f:
-            f.write(f"{missing}\n")
-        print(f"SKIPPED: {missing}")
-        return SKIPPED
+        import numpy
+        import scipy
+        import scipy.linalg as scipy_linalg
+        from scipy.spatial.transform import Rotation, Slerp
+    except ImportError as error:
+        return check_consumers.unavailable("tween", f"scipy is not installed for /usr/bin/python3 ({error})", note)
     rng = random.Random(26)
     modules = (numpy, scipy_linalg, Rotation, Slerp)
     pairs = []
