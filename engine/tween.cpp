@@ -84,8 +84,7 @@ Matrix Times(const Matrix& a, const Matrix& b) {
     return p;
 }
 
-}  // namespace
-
+// A rotation by `angle` radians about the unit `axis`, in the sense of AxisTurnOf.
 Linear3 RotationAbout(const std::array<double, 3>& axis, double angle) {
     const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
     const double x = axis[0], y = axis[1], z = axis[2];
@@ -93,6 +92,8 @@ Linear3 RotationAbout(const std::array<double, 3>& axis, double angle) {
              {x * y * t - z * s, y * y * t + c, y * z * t + x * s},
              {x * z * t + y * s, y * z * t - x * s, z * z * t + c}}};
 }
+
+}  // namespace
 
 TweenCheck PlanTween(const Matrix& from, const Matrix& to, TweenPlan& plan) {
     const TweenCheck check = CheckEnds(from, to);
@@ -113,20 +114,6 @@ TweenCheck PlanTween(const Matrix& from, const Matrix& to, TweenPlan& plan) {
     plan.translationFrom = Translation(from);
     plan.translationTo = Translation(to);
     return {};
-}
-
-Matrix TweenAt(const TweenPlan& plan, double c) {
-    Linear3 stretch{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            stretch[i][j] = plan.stretchFrom[i][j] + (plan.stretchTo[i][j] - plan.stretchFrom[i][j]) * c;
-    const Linear3 l = Product(stretch, Product(plan.rotationFrom, RotationAbout(plan.turn.axis, plan.turn.angle * c)));
-    Matrix m = kIdentity;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = l[i][j];
-    for (int j = 0; j < 3; ++j)
-        m[3][j] = plan.translationFrom[j] + (plan.translationTo[j] - plan.translationFrom[j]) * c;
-    return m;
 }
 
 TweenCheck PlanScrew(const Matrix& from, const Matrix& to, ScrewPlan& plan) {

@@ -43,13 +43,6 @@ struct TweenPlan {
 // (the first of x, y, z on a tie).
 TweenCheck PlanTween(const Matrix& from, const Matrix& to, TweenPlan& plan);
 
-// The matrix of the plan at c (0 at FROM, 1 at TO), in plain double arithmetic: what the
-// written text reads as, before its numbers are rounded.
-Matrix TweenAt(const TweenPlan& plan, double c);
-
-// A rotation by `angle` radians about the unit `axis`, in the sense of AxisTurnOf.
-Linear3 RotationAbout(const std::array<double, 3>& axis, double angle);
-
 // The screw that carries FROM to TO after FROM: D = FROM⁻¹ · TO = translate −P, turn by
 // `angle` about `axis`, translate P + slide · axis, with P the point of the screw's axis
 // nearest the origin. Without a turn, the axis is the direction of the slide (x for none)
