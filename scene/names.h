@@ -58,7 +58,6 @@ class Names {
     // A macro call's scope, entered before its parameters are bound and left after it.
     void EnterCall();
     void LeaveCall();
-    int CallDepth() const { return depth_; }
     // The value a name stands for where it is used now (a parameter passed by name, the
     // caller's value it stands for), to bind a parameter to by name once the call is entered.
     struct Reference {

@@ -161,7 +161,6 @@ class Reader {
     bool NextBranch(const Token& directive);
     bool Else(const Token& directive);
     bool Switch(const Token& directive);
-    bool NextCase(const Token& directive);
     bool FallThrough(const Token& directive);
     bool Break(const Token& directive);
     bool While(const Token& directive);
