@@ -100,6 +100,23 @@ std::int64_t Ceil(double q) {
 }
 std::int64_t Nearest(double q) { return static_cast<std::int64_t>(q < 0 ? q - 0.5 : q + 0.5); }
 
+// Whether no whole multiple of 10^k, nor of any coarser power, can lie within [low, high]:
+// the bounds' quotients at 10^k leave no whole number between them even widened by far
+// more than their rounding. A multiple of a coarser power is a multiple of 10^k, and each
+// quotient the searches below take is within a few units in the last place of the true one,
+// so none of them can find one either. One look in place of a look at each power, for the
+// common number that is not round; false (look at each) where the quotients are too large
+// or too small for the room to be sure, or the power lies beyond the table's exact reach.
+inline bool NoMultipleFrom(double low, double high, int k) {
+    if (k < -290 || k > 290) return false;
+    const double lowest = low * kPowers[static_cast<std::size_t>(-k - kLowest)];
+    const double highest = high * kPowers[static_cast<std::size_t>(-k - kLowest)];
+    const double size = std::fabs(lowest) > std::fabs(highest) ? std::fabs(lowest) : std::fabs(highest);
+    if (!(size >= 1e-100 && size < 1e15)) return false;
+    const double room = 1e-12 * size;
+    return Floor(highest + room) < Ceil(lowest - room);
+}
+
 // A quotient held within ±10^18, beyond any digits a Decimal holds, for the whole parts above.
 double Held(double q) {
     constexpr double kFar = 1e18;
@@ -319,11 +336,14 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     const auto holds = [&](int e) { return multiples(e, lowest, highest); };
     constexpr int kRoundLevels = 4;
     int e = finest - 1;
-    for (int k = coarsest; k > finest && k > coarsest - kRoundLevels; --k)
-        if (holds(k)) {
-            e = k;
-            break;
-        }
+    // The few coarsest powers, down to `roundest`: none where the finest of them has none.
+    const int roundest = std::max(finest + 1, coarsest - kRoundLevels + 1);
+    if (!NoMultipleFrom(low, high, roundest))
+        for (int k = coarsest; k >= roundest; --k)
+            if (holds(k)) {
+                e = k;
+                break;
+            }
     Decimal d;
     if (e < finest) {
         e = finest;
@@ -352,6 +372,7 @@ int DigitsWithin(double x, double low, double high, int most) {
     if (low < -kMost) low = -kMost;
     if (high > kMost) high = kMost;
     const int coarsest = FloorLog10(std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high)) + 1;
+    if (NoMultipleFrom(low, high, coarsest - most)) return most + 1;
     for (int k = coarsest; k >= coarsest - most; --k) {
         const std::int64_t lowest = Ceil(Scaled(low, -k)), highest = Floor(Scaled(high, -k));
         if (lowest > highest) continue;
