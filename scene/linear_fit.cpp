@@ -1062,10 +1062,12 @@ std::optional<Writing> LinearFit::Lightest(Order order, int rounder, Weight& wei
         Larger(Smaller(angleReach_, 2 * (180 / kPi) * least / Larger(gap, least)), exactOnly_ ? 1e-9 : 0.0);
     // An angle's digits as it is or half a turn on, which the equivalent writings take each
     // angle to in any combination.
+    // (No number has fewer than one digit: an angle of one needs no look at the other.)
     const auto roundness = [&](double a, double within) {
+        const int digits = DigitsWithin(a, a - within, a + within, kRoundDigits);
+        if (digits == 1) return digits;
         const double b = a > 0 ? a - 180 : a + 180;
-        return std::min(DigitsWithin(a, a - within, a + within, kRoundDigits),
-                        DigitsWithin(b, b - within, b + within, kRoundDigits));
+        return std::min(digits, DigitsWithin(b, b - within, b + within, kRoundDigits));
     };
     // Near ±90° about Y the angles about X and Z are each known only to the reach over the
     // cosine of the angle about Y.
