@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 
@@ -16,6 +17,20 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The larger and the smaller of two numbers that are not NaN, without the library's call.
 inline double Larger(double a, double b) { return a > b ? a : b; }
 inline double Smaller(double a, double b) { return a < b ? a : b; }
+// ⌊q⌋ or ⌈q⌉ (`up`) of a q well within the range of int64, without the library's call.
+inline std::int64_t Whole(double q, bool up) {
+    const auto t = static_cast<std::int64_t>(q);
+    const double back = static_cast<double>(t);
+    return up ? t + (back < q) : t - (back > q);
+}
+// The significant digits of a whole number other than 0.
+inline int WholeDigits(std::int64_t n) {
+    if (n < 0) n = -n;
+    while (n % 10 == 0) n /= 10;
+    int digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
 
 // A writing whose exact numbers miss the bound by up to this factor is still searched: the
 // least-squares fit may come within it (a matrix printed with few digits, whose rows
@@ -1062,11 +1077,27 @@ std::optional<Writing> LinearFit::Lightest(Order order, int rounder, Weight& wei
         Larger(Smaller(angleReach_, 2 * (180 / kPi) * least / Larger(gap, least)), exactOnly_ ? 1e-9 : 0.0);
     // An angle's digits as it is or half a turn on, which the equivalent writings take each
     // angle to in any combination.
-    // (No number has fewer than one digit: an angle of one needs no look at the other.)
+    // Most angles are not round or are whole degrees, which a look at the angle alone tells
+    // for both forms. 180 is a multiple of every power of ten from 10^-3 up, and for angles
+    // between 2 and 1000 in size each of the powers DigitsWithin looks at is one of those.
+    // Where no multiple of 10^-3 lies near the angle, none of any power lies near either
+    // form; where one whole number lies well within and no other near, the roundest near
+    // each form is that number or it half a turn on. (The room, 10^-9 and 10^-11 degrees,
+    // is far beyond the rounding of the forms' sums and quotients, some 10^-12 at most.)
     const auto roundness = [&](double a, double within) {
+        const double b = a > 0 ? a - 180 : a + 180;
+        if (std::fabs(a) >= 2 && std::fabs(a) <= 1000 && std::fabs(b) >= 2 && within < 0.1) {
+            const double low = (a - within) * 1000 - 1e-6, high = (a + within) * 1000 + 1e-6;
+            if (Whole(high, false) < Whole(low, true)) return kRoundDigits + 1;
+            const std::int64_t whole = Whole(a + 0.5, false);
+            if (std::fabs(a - static_cast<double>(whole)) <= within - 1e-11) {
+                const std::int64_t other = whole + (a > 0 ? -180 : 180);
+                return std::min({WholeDigits(whole), WholeDigits(other), kRoundDigits + 1});
+            }
+        }
+        // No number has fewer than one digit: an angle of one needs no look at the other.
         const int digits = DigitsWithin(a, a - within, a + within, kRoundDigits);
         if (digits == 1) return digits;
-        const double b = a > 0 ? a - 180 : a + 180;
         return std::min(digits, DigitsWithin(b, b - within, b + within, kRoundDigits));
     };
     // Near ±90° about Y the angles about X and Z are each known only to the reach over the
