@@ -935,29 +935,22 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         int index;
         bool tried;
     };
-    std::array<Choice, kTurns * kTurns> choices;
-    int count = 0;
-    for (int f = 0; f < kTurns; ++f)
-        for (int g = 0; g < secondCount; ++g) {
-            if (!first[f].ok || !second[g].ok) continue;
-            const int mask = maskOf(first[f].axis) ^ maskOf(second[g].axis);
-            weigh(mask);
-            const Weight w = Plus(Plus(first[f].weight, second[g].weight), scaleWeight[mask]);
-            choices[count++] = {w, scaleRank[mask], f * kTurns + g, false};
-        }
+    const auto choiceOf = [&](int f, int g) {
+        const int mask = maskOf(first[f].axis) ^ maskOf(second[g].axis);
+        weigh(mask);
+        const Weight w = Plus(Plus(first[f].weight, second[g].weight), scaleWeight[mask]);
+        return Choice{w, scaleRank[mask], f * kTurns + g, false};
+    };
     const auto before = [](const Choice& a, const Choice& b) {
         if (a.weight.digits != b.weight.digits) return a.weight.digits < b.weight.digits;
         if (a.weight.length != b.weight.length) return a.weight.length < b.weight.length;
         if (a.rank != b.rank) return a.rank < b.rank;
         return a.index < b.index;
     };
-    for (int attempt = 0; attempt < count; ++attempt) {
-        Choice* best = nullptr;
-        for (int k = 0; k < count; ++k)
-            if (!choices[k].tried && (best == nullptr || before(choices[k], *best))) best = &choices[k];
-        best->tried = true;
-        const Turn& f = first[best->index / kTurns];
-        const Turn& g = second[best->index % kTurns];
+    // The writing of a choice where it reads back, with its weight.
+    const auto taken = [&](const Choice& c) -> std::optional<Writing> {
+        const Turn& f = first[c.index / kTurns];
+        const Turn& g = second[c.index % kTurns];
         Writing w{order, numbers};
         const Three s = flipped(maskOf(f.axis) ^ maskOf(g.axis));
         for (int k = 0; k < 3; ++k) {
@@ -966,11 +959,40 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
             if (two) w.number[6 + k] = WithValue(secondForms[k].form[g.form[k]]);
         }
         // The weight as weighed, but for the space after the last statement.
-        const Weight chosen = {best->weight.digits, best->weight.length - (best->weight.length > 0)};
+        const Weight chosen = {c.weight.digits, c.weight.length - (c.weight.length > 0)};
         if (verified && w.number == numbers) return weight = chosen, w;  // as searched, which reads back
         std::array<double, 9> values{};
         for (int k = 0; k < 9; ++k) values[k] = w.number[k].value;
         if (Within(Read(order, values))) return weight = chosen, w;
+        return std::nullopt;
+    };
+    // The lightest, found as the choices are weighed, is most often the one taken; only
+    // where it does not read back are they all listed, to be tried in turn.
+    std::optional<Choice> lightest;
+    for (int f = 0; f < kTurns; ++f)
+        for (int g = 0; g < secondCount; ++g) {
+            if (!first[f].ok || !second[g].ok) continue;
+            const Choice c = choiceOf(f, g);
+            if (!lightest || before(c, *lightest)) lightest = c;
+        }
+    if (lightest) {
+        if (std::optional<Writing> w = taken(*lightest)) return w;
+        std::array<Choice, kTurns * kTurns> choices;
+        int count = 0;
+        for (int f = 0; f < kTurns; ++f)
+            for (int g = 0; g < secondCount; ++g) {
+                if (!first[f].ok || !second[g].ok) continue;
+                choices[count] = choiceOf(f, g);
+                choices[count].tried = choices[count].index == lightest->index;
+                ++count;
+            }
+        for (int attempt = 1; attempt < count; ++attempt) {
+            Choice* best = nullptr;
+            for (int k = 0; k < count; ++k)
+                if (!choices[k].tried && (best == nullptr || before(choices[k], *best))) best = &choices[k];
+            best->tried = true;
+            if (std::optional<Writing> w = taken(*best)) return w;
+        }
     }
     // The numbers as searched, which read back (an angle of -180 among them).
     if (verified) return Writing{order, numbers};
