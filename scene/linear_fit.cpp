@@ -1208,11 +1208,16 @@ std::optional<Writing> LinearFit::Lightest(Order order, int rounder, Weight& wei
             break;
         }
     }
-    // The roundest-looking first; another only where it looks rounder than what was found.
+    // The roundest-looking first, among equals in the order added; another only where it
+    // looks rounder than what was found. (Sorted by insertion: a few at most, and no
+    // buffer to allocate, as std::stable_sort takes.)
     std::array<int, choices.size()> byEstimate;
-    for (int k = 0; k < count; ++k) byEstimate[k] = k;
-    std::stable_sort(byEstimate.begin(), byEstimate.begin() + count,
-                     [&](int a, int b) { return choices[a].estimate < choices[b].estimate; });
+    for (int k = 0; k < count; ++k) {
+        int at = k;
+        for (; at > 0 && choices[byEstimate[at - 1]].estimate > choices[k].estimate; --at)
+            byEstimate[at] = byEstimate[at - 1];
+        byEstimate[at] = k;
+    }
     // As round-looking as what was found, one may still be shorter, but for angles that
     // all look beyond round.
     int found = rounder;
