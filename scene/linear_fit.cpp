@@ -99,13 +99,16 @@ Three ThreeAt(const std::array<Decimal, 9>& numbers, int at) { return {numbers[a
 
 constexpr Decimal kOne{1, 0, 1};
 
-// A statement that does nothing is left out: a scale of all 1, a rotation of all 0.
-bool LeftOut(const Three& c, bool scale) {
+// A statement that does nothing is left out: a scale of all 1, a rotation of all 0. (Its
+// numbers each by reference too, for the forms of a rotation weighed in place.)
+bool LeftOut(const Decimal& a, const Decimal& b, const Decimal& c, bool scale) {
     const Decimal nothing = scale ? kOne : Decimal{};
-    return c[0] == nothing && c[1] == nothing && c[2] == nothing;
+    return a == nothing && b == nothing && c == nothing;
 }
+bool LeftOut(const Three& c, bool scale) { return LeftOut(c[0], c[1], c[2], scale); }
 
-bool Uniform(const Three& c) { return c[0] == c[1] && c[1] == c[2]; }
+bool Uniform(const Decimal& a, const Decimal& b, const Decimal& c) { return a == b && b == c; }
+bool Uniform(const Three& c) { return Uniform(c[0], c[1], c[2]); }
 
 // A number's digits and text length.
 Weight NumberWeight(const Decimal& d) {
@@ -115,12 +118,16 @@ Weight NumberWeight(const Decimal& d) {
 }
 
 // The statement's weight from its numbers' own, with the space that joins it to the next.
-Weight StatementWeight(const Three& c, const Weight (&w)[3], bool scale) {
-    if (LeftOut(c, scale)) return {};
+Weight StatementWeight(const Decimal& a, const Decimal& b, const Decimal& c, const Weight (&w)[3], bool scale) {
+    if (LeftOut(a, b, c, scale)) return {};
     const int wordLength = scale ? 5 : 6;  // "scale", "rotate"
-    if (Uniform(c)) return {w[0].digits, wordLength + 1 + w[0].length + 1};
+    if (Uniform(a, b, c)) return {w[0].digits, wordLength + 1 + w[0].length + 1};
     return {w[0].digits + w[1].digits + w[2].digits,
             wordLength + 1 + 2 + w[0].length + 2 + w[1].length + 2 + w[2].length + 1};
+}
+
+Weight StatementWeight(const Three& c, const Weight (&w)[3], bool scale) {
+    return StatementWeight(c[0], c[1], c[2], w, scale);
 }
 
 Weight StatementWeight(const Three& c, bool scale) {
@@ -174,10 +181,13 @@ struct AngleForms {
     Weight weight[4];
 };
 
-AngleForms FormsOf(const Decimal& angle) {
-    AngleForms f{};
+// (Filled in place: the forms are many and weighed often.)
+void FormsOf(const Decimal& angle, AngleForms& f) {
     f.ok[0] = InHalfTurn(angle, f.form[0]);
-    if (!f.ok[0]) return f;
+    if (!f.ok[0]) {
+        f.ok[1] = f.ok[2] = f.ok[3] = false;
+        return;
+    }
     const Decimal& x = f.form[0];
     f.weight[0] = NumberWeight(x);
     // −x has x's digits and a sign more or less, but for 0 and 180, which stay as they are.
@@ -192,7 +202,6 @@ AngleForms FormsOf(const Decimal& angle) {
     f.ok[3] = PlusWhole(Negated(x), x.value < 0 ? -180 : 180, f.form[3], false);
     for (int k = 2; k < 4; ++k)
         if (f.ok[k]) f.weight[k] = NumberWeight(f.form[k]);
-    return f;
 }
 
 // The same rotation composed with a half turn F about X, Y or Z (or none), F · R (`left`)
@@ -871,7 +880,7 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
     };
     constexpr int kTurns = 8;
     const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns], std::array<AngleForms, 3>& forms) {
-        for (int k = 0; k < 3; ++k) forms[k] = FormsOf(numbers[at + k]);
+        for (int k = 0; k < 3; ++k) FormsOf(numbers[at + k], forms[k]);
         const TurnForms* table = left ? kLeftTurns : kRightTurns;
         for (int t = 0; t < kTurns; ++t) {
             Turn& turn = turns[t];
@@ -882,11 +891,10 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
             turn.ok = true;
             for (int k = 0; k < 3; ++k) turn.ok = turn.ok && forms[k].ok[turn.form[k]];
             if (!turn.ok) continue;
-            const Three angles = {forms[0].form[turn.form[0]], forms[1].form[turn.form[1]],
-                                  forms[2].form[turn.form[2]]};
             const Weight w[3] = {forms[0].weight[turn.form[0]], forms[1].weight[turn.form[1]],
                                  forms[2].weight[turn.form[2]]};
-            turn.weight = StatementWeight(angles, w, false);
+            turn.weight = StatementWeight(forms[0].form[turn.form[0]], forms[1].form[turn.form[1]],
+                                          forms[2].form[turn.form[2]], w, false);
         }
     };
     const bool two = order == Order::RotateScaleRotate;
