@@ -301,6 +301,31 @@ Decimal NearestOfAsFewDigits(double x, double low, double high, const Decimal& d
     return best;
 }
 
+// The common number, one within its bounds of a decimal of at most three significant digits
+// and three places: where that decimal is the only multiple of 10^-3 well within them and no
+// other lies near (the room far beyond the rounding of any quotient the search takes), it
+// is what the search finds, looking at each power from the bounds' own down to the
+// decimal's; false where the search may find another. x and the bounds as the search
+// takes them, `width` their distance.
+bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) {
+    const double size = std::fabs(x);
+    // The width below 10^-3, so that the search looks at the coarse powers first; above
+    // 10^-15 of x, so that it looks at all.
+    if (!(size >= 1e-3 && size < 1e12 && width < 0.9e-3 && width >= size * 1e-15)) return false;
+    const double lowest = low * 1000, highest = high * 1000, room = 1e-12 * (size * 1000 + 1);
+    const std::int64_t n = Ceil(lowest + room);
+    if (n == 0 || n != Floor(highest - room) || n != Ceil(lowest - room) || n != Floor(highest + room)) return false;
+    std::int64_t digits = n;
+    int exponent = -3;
+    while (digits % 10 == 0) digits /= 10, ++exponent;
+    const int count = DigitCount(Magnitude(digits));
+    // Where x lies below the decimal's first digit's power (0.0999… by 0.1), the search looks
+    // for a nearer one of as few digits below it.
+    if (count > 3 || size < Power(exponent + count - 1)) return false;
+    d = {digits, exponent, ValueOf(digits, exponent)};
+    return true;
+}
+
 }  // namespace
 
 Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
@@ -317,6 +342,8 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     double width = high - low;
     if (!(width > 0)) return ExactDecimal(x);
     if (width > kMost) width = kMost;
+    Decimal d;
+    if (FewDigitsNear(x, low, high, width, d)) return d;
 
     // The coarsest power 10^e with a whole multiple within the bounds: at 10^e ≤ width
     // there always is one, and one at 10^e is one at every finer power. A round number's
@@ -332,7 +359,7 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
         if (x < 0) highest = std::min<std::int64_t>(highest, -1);
         return lowest <= highest;
     };
-    std::int64_t lowest, highest;
+    std::int64_t lowest = 0, highest = 0;
     const auto holds = [&](int e) { return multiples(e, lowest, highest); };
     constexpr int kRoundLevels = 4;
     int e = finest - 1;
@@ -344,7 +371,6 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
                 e = k;
                 break;
             }
-    Decimal d;
     if (e < finest) {
         e = finest;
         while (e + 1 <= coarsest - kRoundLevels && holds(e + 1)) ++e;
