@@ -70,6 +70,19 @@ TEST(FewestDigitsWithin, TakesTheRoundestNumberInTheBounds) {
         {2.4, -kInfinity, kInfinity, true, "0"},
         {1.7e308, 1e308, kInfinity, false, "1e308"},
         {-1.7e308, -kInfinity, -1e308, false, "-1e308"},
+        // Round numbers at the edges of the quick looks for few digits and places: a bound
+        // at the number itself, x below the power of ten it rounds to, more places or digits
+        // than they take, a width near 10^-3 with one or no multiple of it within.
+        {0.37 + 1e-13, 0.37, 0.37 + 1e-12, false, "0.37"},
+        {0.37 - 1e-13, 0.37 - 1e-12, 0.37, false, "0.37"},
+        {0.0999999999999, 0.0999999999989, 0.1000000000009, false, "0.1"},
+        {99.99999999999, 99.9999999, 100.0000001, false, "100"},
+        {1.234500000001, 1.2345 - 1e-9, 1.2345 + 1e-9, false, "1.2345"},
+        {7e-4, 7e-4 - 1e-19, 7e-4 + 1e-19, false, "7e-4"},
+        {2.5, 2.4996, 2.5004, false, "2.5"},
+        {0.3004, 0.3001, 0.3009, false, "0.3004"},
+        {-90.00000000001, -90.0000001, -89.9999999, true, "-90"},
+        {999999999999.9, 999999999999.9 - 1e-4, 999999999999.9 + 1e-4, false, "999999999999.9"},
         // No room: the number's own digits.
         {third, third, third, false, "0.30000000000000004"},
         {1.0 / 3, 1.0 / 3, 1.0 / 3, true, "0.3333333333333333"},
