@@ -317,6 +317,7 @@ bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) 
     if (n == 0 || n != Floor(highest - room) || n != Ceil(lowest - room) || n != Floor(highest + room)) return false;
     std::int64_t digits = n;
     int exponent = -3;
+    if (digits % 1000 == 0) digits /= 1000, exponent = 0;  // most often a whole number
     while (digits % 10 == 0) digits /= 10, ++exponent;
     const int count = DigitCount(Magnitude(digits));
     // Where x lies below the decimal's first digit's power (0.0999… by 0.1), the search looks
