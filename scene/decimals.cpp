@@ -228,22 +228,24 @@ char* WriteText(char* out, const Decimal& d) {
     }
     const Shape s = ShapeOf(d);
     if (!WritesPlain(d, s)) return WriteScientific(out, d.digits, d.exponent);
-    char text[24];
-    char* end = std::to_chars(text, text + sizeof text, Magnitude(d.digits)).ptr;
+    // The digits are written in place, at most 17 of them, the point moved in after.
+    const std::uint64_t magnitude = Magnitude(d.digits);
     if (d.digits < 0) *out++ = '-';
     if (d.exponent >= 0) {
-        out = std::copy(text, end, out);
+        out = std::to_chars(out, out + 17, magnitude).ptr;
         return std::fill_n(out, d.exponent, '0');
     }
     if (s.exponent >= 0) {
-        out = std::copy(text, text + s.exponent + 1, out);
-        *out++ = '.';
-        return std::copy(text + s.exponent + 1, end, out);
+        char* end = std::to_chars(out, out + 17, magnitude).ptr;
+        char* point = out + s.exponent + 1;
+        for (char* p = end; p > point; --p) *p = p[-1];
+        *point = '.';
+        return end + 1;
     }
     *out++ = '0';
     *out++ = '.';
     out = std::fill_n(out, -s.exponent - 1, '0');
-    return std::copy(text, end, out);
+    return std::to_chars(out, out + 17, magnitude).ptr;
 }
 
 void AppendText(std::string& out, const Decimal& d) {
