@@ -433,8 +433,6 @@ bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value) {
     return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum, value);
 }
 
-Decimal Negated(const Decimal& d) { return {-d.digits, d.exponent, -d.value}; }
-
 bool Sum(const Decimal& a, const Decimal& b, Decimal& sum) {
     if (a.digits == 0) return sum = b, true;
     if (b.digits == 0) return sum = a, true;

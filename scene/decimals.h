@@ -56,7 +56,8 @@ Decimal Rounded(double x, int count);
 // left NaN, for a sum weighed and perhaps never read (WithValue gives it).
 bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value = true);
 Decimal WithValue(const Decimal& d);
-Decimal Negated(const Decimal& d);
+// −d, inline: the equivalent writings are weighed with many numbers negated.
+inline Decimal Negated(const Decimal& d) { return {-d.digits, d.exponent, -d.value}; }
 // a + b, false when the sum has more digits than a Decimal holds.
 bool Sum(const Decimal& a, const Decimal& b, Decimal& sum);
 
