@@ -106,7 +106,8 @@ std::int64_t Nearest(double q) { return static_cast<std::int64_t>(q < 0 ? q - 0.
 // quotient the searches below take is within a few units in the last place of the true one,
 // so none of them can find one either. One look in place of a look at each power, for the
 // common number that is not round; false (look at each) where the quotients are too large
-// or too small for the room to be sure, or the power lies beyond the table's exact reach.
+// or too small for the room to be sure, or the power lies beyond 10^±290 (where Scaled
+// takes two steps).
 inline bool NoMultipleFrom(double low, double high, int k) {
     if (k < -290 || k > 290) return false;
     const double lowest = low * kPowers[static_cast<std::size_t>(-k - kLowest)];
@@ -311,8 +312,8 @@ Decimal NearestOfAsFewDigits(double x, double low, double high, const Decimal& d
 // takes them, `width` their distance.
 bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) {
     const double size = std::fabs(x);
-    // The width below 10^-3, so that the search looks at the coarse powers first; above
-    // 10^-15 of x, so that it looks at all.
+    // The width below 10^-3, so that the search's first look reaches the decimal's own
+    // power; above 10^-15 of x, so that the search does not give x's own digits at once.
     if (!(size >= 1e-3 && size < 1e12 && width < 0.9e-3 && width >= size * 1e-15)) return false;
     const double lowest = low * 1000, highest = high * 1000, room = 1e-12 * (size * 1000 + 1);
     const std::int64_t n = Ceil(lowest + room);
