@@ -974,12 +974,24 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         if (Within(Read(order, values))) return weight = chosen, w;
         return std::nullopt;
     };
-    // The lightest, found as the choices are weighed, is most often the one taken; only
-    // where it does not read back are they all listed, to be tried in turn.
+    // The lightest is most often the one taken; only where it does not read back are they
+    // all listed, to be tried in turn. The scale's signs, and so its weight and rank, follow
+    // the axes of the two half turns alone, and sums of weights keep their order: of the
+    // choices with a pair of axes, the lightest is each rotation's lightest turn about its
+    // axis (the first of equals) together.
+    int lightestAbout[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};  // of each rotation, by the axis + 1
+    for (int r = 0; r < 2; ++r) {
+        const Turn* turns = r == 0 ? first : second;
+        for (int t = 0; t < (r == 0 ? kTurns : secondCount); ++t) {
+            int& best = lightestAbout[r][turns[t].axis + 1];
+            if (turns[t].ok && (best < 0 || Lighter(turns[t].weight, turns[best].weight))) best = t;
+        }
+    }
     std::optional<Choice> lightest;
-    for (int f = 0; f < kTurns; ++f)
-        for (int g = 0; g < secondCount; ++g) {
-            if (!first[f].ok || !second[g].ok) continue;
+    for (const int f : lightestAbout[0])
+        for (int b = 0; b < (two ? 4 : 1); ++b) {
+            const int g = lightestAbout[1][b];
+            if (f < 0 || g < 0) continue;
             const Choice c = choiceOf(f, g);
             if (!lightest || before(c, *lightest)) lightest = c;
         }
