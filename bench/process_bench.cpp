@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/instruction_count.h"
@@ -73,6 +74,38 @@ Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string>
     return s;
 }
 
+// The first line a server writes on `fd` (its read end, closed here), without the line
+// end; empty when it writes none.
+std::string FirstLine(int fd) {
+    std::string line;
+    char buffer[256];
+    for (ssize_t n; line.find('\n') == std::string::npos && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        line.append(buffer, std::size_t(n));
+    close(fd);
+    return line.substr(0, line.find('\n'));
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// A server started with the write end of a pipe, `spawn(fd)`, and the first line it writes
+// there; no process and no line when it writes none.
+template <class Spawning>
+std::pair<pid_t, std::string> StartServer(const char* name, Spawning spawn) {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    const pid_t pid = spawn(fds[1]);
+    close(fds[1]);
+    const std::string line = FirstLine(fds[0]);
+    if (!line.empty()) return {pid, line};
+    std::fprintf(stderr, "process_bench: %s did not start\n", name);
+    Stop(pid);
+    return {0, {}};
+}
+
 struct Xvfb {
     pid_t pid = 0;
     std::string display;
@@ -80,30 +113,13 @@ struct Xvfb {
 
 // An X server on a display no one uses: Xvfb picks it and tells it through -displayfd.
 Xvfb StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(1);
-    Xvfb x;
-    x.pid = Spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        Environment({}));
-    close(fds[1]);
-    char line[32] = {};
-    const ssize_t n = read(fds[0], line, sizeof line - 1);
-    close(fds[0]);
-    if (n <= 0) {
-        std::fprintf(stderr, "process_bench: Xvfb did not start\n");
-        kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
-        return {};
-    }
-    x.display = ":" + std::to_string(std::atoi(line));
-    return x;
-}
-
-void StopXvfb(const Xvfb& x) {
-    if (x.pid <= 0) return;
-    kill(x.pid, SIGTERM);
-    waitpid(x.pid, nullptr, 0);
+    const auto [pid, line] = StartServer("Xvfb", [](int fd) {
+        return Spawn(
+            {"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+            Environment({}));
+    });
+    if (pid <= 0) return {};
+    return {pid, ":" + std::to_string(std::atoi(line.c_str()))};
 }
 
 struct SessionBus {
@@ -118,33 +134,10 @@ struct SessionBus {
 // that grows with the program's size at that moment and falls where the fork lands among
 // the main thread's work. That is no part of a start-up on a desktop.
 SessionBus StartSessionBus() {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(1);
-    SessionBus bus;
-    bus.pid = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, Environment({}), fds[1]);
-    close(fds[1]);
-    char line[512] = {};
-    std::size_t got = 0;
-    for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) {
-        got += std::size_t(n);
-        if (std::memchr(line, '\n', got)) break;
-    }
-    close(fds[0]);
-    bus.address.assign(line, got);
-    if (const auto end = bus.address.find('\n'); end != std::string::npos) bus.address.resize(end);
-    if (bus.address.empty()) {
-        std::fprintf(stderr, "process_bench: dbus-daemon did not start\n");
-        kill(bus.pid, SIGTERM);
-        waitpid(bus.pid, nullptr, 0);
-        return {};
-    }
-    return bus;
-}
-
-void StopSessionBus(const SessionBus& bus) {
-    if (bus.pid <= 0) return;
-    kill(bus.pid, SIGTERM);
-    waitpid(bus.pid, nullptr, 0);
+    const auto [pid, address] = StartServer("dbus-daemon", [](int fd) {
+        return Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, Environment({}), fd);
+    });
+    return {pid, address};
 }
 
 struct Windows {
@@ -397,8 +390,8 @@ int main(int argc, char** argv) {
     } else {
         goals.Miss();
     }
-    StopSessionBus(bus);
-    StopXvfb(x);
+    Stop(bus.pid);
+    Stop(x.pid);
     CommandLine(goals, Option(argc, argv, "--cli"), Option(argc, argv, "--print-line"), rounds * 2);
     return kestrane::bench::Finish(goals, kestrane::bench::CheckRequested(argc, argv));
 }
