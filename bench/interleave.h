@@ -1,9 +1,11 @@
 #pragma once
 
-// Figures as ratios of A and B measured in interleaved rounds: each round times a batch
-// of A and a batch of B back to back, the two in turn first, so that whatever else the
-// machine does at that moment weighs on both. The median of the per-round ratios is the
-// figure; the quartiles and the extremes show how steady it was.
+// Figures as ratios of A and B measured in interleaved rounds: each round times batches
+// of A and of B alternately, three of each, the two in turn first, so that whatever else
+// the machine does at that moment weighs on both. A round's ratio is that of the least
+// batch of each: on a busy machine another process takes the processor from one batch or
+// two and leaves the others, and the least is the work's own. The median of the per-round
+// ratios is the figure; the quartiles and the extremes show how steady it was.
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +41,7 @@ inline Spread SpreadOf(std::vector<double> v) {
 
 struct Paired {
     Spread ratio;    // A / B, per round
-    Spread a, b;     // seconds per call
+    Spread a, b;     // seconds per call, the least batch of each round
     long batch = 0;  // calls per batch
     int rounds = 0;
 };
@@ -52,27 +54,34 @@ double Time(F& run, long n) {
     return Now() - start;
 }
 
-// A and B each take the number of calls to make. The batch is sized so that one batch
-// of A takes about `roundSeconds`.
+// Batches of A and of B timed in each round, alternately.
+inline constexpr int kBatchesPerRound = 3;
+
+// A and B each take the number of calls to make. The batch is sized so that the batches
+// of A in a round take about `roundSeconds` together; a round of both first warms them.
 template <class A, class B>
 Paired Interleave(A&& a, B&& b, int rounds, double roundSeconds = 2e-3) {
+    const double batchSeconds = roundSeconds / kBatchesPerRound;
     long n = 1;
     Time(a, n), Time(b, n);  // first touches out of the way
     while (n < (1L << 40)) {
         const double t = Time(a, n);
-        if (t >= roundSeconds / 8) {
-            n = std::max(1L, static_cast<long>(double(n) * roundSeconds / t));
+        if (t >= batchSeconds / 8) {
+            n = std::max(1L, static_cast<long>(double(n) * batchSeconds / t));
             break;
         }
         n *= 2;
     }
+    for (int k = 0; k < kBatchesPerRound; ++k) Time(a, n), Time(b, n);
     std::vector<double> ratios, as, bs;
     for (int r = 0; r < rounds; ++r) {
-        double ta, tb;
-        if (r % 2) {
-            ta = Time(a, n), tb = Time(b, n);
-        } else {
-            tb = Time(b, n), ta = Time(a, n);
+        double ta = 1e300, tb = 1e300;
+        for (int k = 0; k < kBatchesPerRound; ++k) {
+            if (r % 2) {
+                ta = std::min(ta, Time(a, n)), tb = std::min(tb, Time(b, n));
+            } else {
+                tb = std::min(tb, Time(b, n)), ta = std::min(ta, Time(a, n));
+            }
         }
         ratios.push_back(ta / tb);
         as.push_back(ta / double(n)), bs.push_back(tb / double(n));

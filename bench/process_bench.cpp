@@ -3,7 +3,8 @@
 //     queued before its first idle (its first painted, flushed frame, and what was queued to
 //     run after it: the window icon), against a bare window with the same controls in the
 //     same fonts (and, for reference, one in Qt's default font), offscreen and on an X server
-//     (an Xvfb started here on a free display and stopped at the end). Judged are what does
+//     (an Xvfb started here on a free display, with a D-Bus session bus of its own as a
+//     desktop has, both stopped at the end). Judged are what does
 //     not move with the machine's load: the instructions run to the first idle, the page
 //     faults and the peak memory; the time is printed beside them;
 //   - a cold start: each executable evicted from the page cache before each run, as built
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/instruction_count.h"
@@ -72,6 +74,38 @@ Sample FirstFrame(const std::vector<std::string>& args, std::vector<std::string>
     return s;
 }
 
+// The first line a server writes on `fd` (its read end, closed here), without the line
+// end; empty when it writes none.
+std::string FirstLine(int fd) {
+    std::string line;
+    char buffer[256];
+    for (ssize_t n; line.find('\n') == std::string::npos && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        line.append(buffer, std::size_t(n));
+    close(fd);
+    return line.substr(0, line.find('\n'));
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// A server started with the write end of a pipe, `spawn(fd)`, and the first line it writes
+// there; no process and no line when it writes none.
+template <class Spawning>
+std::pair<pid_t, std::string> StartServer(const char* name, Spawning spawn) {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    const pid_t pid = spawn(fds[1]);
+    close(fds[1]);
+    const std::string line = FirstLine(fds[0]);
+    if (!line.empty()) return {pid, line};
+    std::fprintf(stderr, "process_bench: %s did not start\n", name);
+    Stop(pid);
+    return {0, {}};
+}
+
 struct Xvfb {
     pid_t pid = 0;
     std::string display;
@@ -79,30 +113,31 @@ struct Xvfb {
 
 // An X server on a display no one uses: Xvfb picks it and tells it through -displayfd.
 Xvfb StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(1);
-    Xvfb x;
-    x.pid = Spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        Environment({}));
-    close(fds[1]);
-    char line[32] = {};
-    const ssize_t n = read(fds[0], line, sizeof line - 1);
-    close(fds[0]);
-    if (n <= 0) {
-        std::fprintf(stderr, "process_bench: Xvfb did not start\n");
-        kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
-        return {};
-    }
-    x.display = ":" + std::to_string(std::atoi(line));
-    return x;
+    const auto [pid, line] = StartServer("Xvfb", [](int fd) {
+        return Spawn(
+            {"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+            Environment({}));
+    });
+    if (pid <= 0) return {};
+    return {pid, ":" + std::to_string(std::atoi(line.c_str()))};
 }
 
-void StopXvfb(const Xvfb& x) {
-    if (x.pid <= 0) return;
-    kill(x.pid, SIGTERM);
-    waitpid(x.pid, nullptr, 0);
+struct SessionBus {
+    pid_t pid = 0;
+    std::string address;
+};
+
+// A D-Bus session bus of this run's own, beside the X server, as a desktop session has one.
+// Without a bus to find (XDG_RUNTIME_DIR is a fresh folder here), a Qt program on X11 asks
+// libdbus for one, and libdbus forks the program to start dbus-launch: every page the
+// program had written before the fork then faults once more at its next write, a cost
+// that grows with the program's size at that moment and falls where the fork lands among
+// the main thread's work. That is no part of a start-up on a desktop.
+SessionBus StartSessionBus() {
+    const auto [pid, address] = StartServer("dbus-daemon", [](int fd) {
+        return Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, Environment({}), fd);
+    });
+    return {pid, address};
 }
 
 struct Windows {
@@ -236,8 +271,7 @@ void ColdStart(Goals& goals, const Windows& w, int rounds) {
 }
 
 // Whether the window has its icon soon after start, as the window manager reads it.
-void IconCheck(Goals& goals, const Windows& w, const std::string& display) {
-    const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display};
+void IconCheck(Goals& goals, const Windows& w, const std::string& display, const std::vector<std::string>& env) {
     const pid_t pid = Spawn({w.kestrane}, Environment(env));
     bool found = false;
     const double start = Monotonic();
@@ -263,7 +297,7 @@ void CommandLine(Goals& goals, const std::string& cli, const std::string& printL
         Goals::NotBuilt("kestrane-cli", "no kestrane-cli in the build");
         return;
     }
-    std::printf("kestrane-cli compose 'rotate <0,90,0>', %d rounds\n", rounds);
+    std::printf("kestrane-cli compose 'rotate <0,90,0>', %d rounds, the least of three runs each\n", rounds);
     const std::string libraries = Output(compose, {"LD_TRACE_LOADED_OBJECTS=1"});
     const bool qt = libraries.find("libQt") != std::string::npos;
     std::printf("  %-52s %s\n", "Qt libraries loaded", qt ? "yes  MISSED" : "none  met");
@@ -272,15 +306,21 @@ void CommandLine(Goals& goals, const std::string& cli, const std::string& printL
     const std::vector<std::string> programs[3] = {compose, {printLine}, {"/bin/true"}};
     for (int warm = 0; warm < 3; ++warm)
         for (const auto& p : programs) RunToExit(p, {});
+    // Each round runs the three in turn, three times, and keeps each one's least time, as
+    // the in-process figures do: another process's burst slows a run or two, not all three.
     std::vector<double> time[3];
     bool failed = false;
-    for (int r = 0; r < rounds; ++r)
-        for (int k = 0; k < 3; ++k) {
-            const int which = (r + k) % 3;
-            const Finished f = RunToExit(programs[which], {});
-            failed |= f.status != 0;
-            time[which].push_back(f.seconds);
-        }
+    for (int r = 0; r < rounds; ++r) {
+        double least[3] = {1e300, 1e300, 1e300};
+        for (int repeat = 0; repeat < kestrane::bench::kBatchesPerRound; ++repeat)
+            for (int k = 0; k < 3; ++k) {
+                const int which = (r + k) % 3;
+                const Finished f = RunToExit(programs[which], {});
+                failed |= f.status != 0;
+                least[which] = std::min(least[which], f.seconds);
+            }
+        for (int k = 0; k < 3; ++k) time[k].push_back(least[k]);
+    }
     if (failed) {
         std::printf("  a program exited with an error  MISSED\n");
         goals.Miss();
@@ -331,12 +371,14 @@ int main(int argc, char** argv) {
     }
     ColdStart(goals, w, rounds);
     const Xvfb x = StartXvfb();
-    if (x.pid > 0) {
-        const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display};
-        const std::string platform = "Xvfb " + x.display;
+    const SessionBus bus = x.pid > 0 ? StartSessionBus() : SessionBus{};
+    if (x.pid > 0 && bus.pid > 0) {
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display,
+                                              "DBUS_SESSION_BUS_ADDRESS=" + bus.address};
+        const std::string platform = "Xvfb " + x.display + " with a session bus of its own";
         StartUp(goals, w, platform.c_str(), env, rounds);
         if (counter.works()) Instructions(goals, counter, w, platform.c_str(), env, countRounds);
-        IconCheck(goals, w, x.display);
+        IconCheck(goals, w, x.display, env);
         // The dialogs and the preview on the same X server, in their own process.
         if (const std::string ui = Option(argc, argv, "--ui"); !ui.empty()) {
             std::fflush(stdout);
@@ -348,7 +390,8 @@ int main(int argc, char** argv) {
     } else {
         goals.Miss();
     }
-    StopXvfb(x);
+    Stop(bus.pid);
+    Stop(x.pid);
     CommandLine(goals, Option(argc, argv, "--cli"), Option(argc, argv, "--print-line"), rounds * 2);
     return kestrane::bench::Finish(goals, kestrane::bench::CheckRequested(argc, argv));
 }

@@ -25,6 +25,19 @@ TEST(LazyIcon, RawPixelsAreThePngs) {
             << "row " << y;
 }
 
+// X11 takes a window icon as ARGB32 words: the pixmap holds them already, so that setting
+// the icon converts nothing, and they are the words a pixmap read from the PNG gave X11.
+TEST(LazyIcon, PixmapHoldsTheWordsX11Takes) {
+    const QString path = QStringLiteral(":/icons/kestrane-64.png");
+    const QImage png = Pixels(QImage(path)).convertToFormat(QImage::Format_ARGB32);
+    const QImage held = LazyIcon(path).pixmap(png.size()).toImage();
+    ASSERT_EQ(held.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(held.size(), png.size());
+    for (int y = 0; y < png.height(); ++y)
+        ASSERT_EQ(0, std::memcmp(held.constScanLine(y), png.constScanLine(y), std::size_t(png.width()) * 4))
+            << "row " << y;
+}
+
 TEST(LazyIcon, WindowGetsItsIconBackAfterTheFirstFrame) {
     QWidget window;
     window.setWindowIcon(LazyIcon(QStringLiteral(":/icons/kestrane-64.png")));

@@ -13,25 +13,41 @@ namespace kestrane {
 
 namespace {
 
-// The pixels of "NAME.png" as the build laid them out in "NAME.rgba" (the width and the
-// height, four bytes each, little-endian, then premultiplied RGBA rows), or a null
-// pixmap. Taking them needs no image reader, so no image plugin is looked for or loaded.
+// The pixels of "NAME.png" as the build laid them out in "NAME.argb" (the width and the
+// height, four bytes each, little-endian, then the rows as little-endian 0xAARRGGBB words),
+// or a null pixmap. Taking them needs no image reader, so no image plugin is looked for or
+// loaded. Where the words lie as this machine holds them, the pixmap keeps them where the
+// resource has them, in the format X11 takes for a window icon: setting the icon then
+// copies them once, into the request, instead of converting them twice on the heap.
 QPixmap RawPixels(const QString& path) {
     if (!path.endsWith(QLatin1String(".png"))) return {};
-    const QResource resource(path.chopped(4) + QLatin1String(".rgba"));
-    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
-    if (bytes.size() < 8) return {};
-    auto number = [&](int at) {
+    const QResource resource(path.chopped(4) + QLatin1String(".argb"));
+    if (!resource.isValid()) return {};
+    // Stored as they are, the bytes are the program's own, mapped for its whole life.
+    const bool stored = resource.compressionAlgorithm() == QResource::NoCompression;
+    const QByteArray unpacked = stored ? QByteArray() : resource.uncompressedData();
+    const uchar* data = stored ? resource.data() : reinterpret_cast<const uchar*>(unpacked.constData());
+    const qsizetype size = stored ? resource.size() : unpacked.size();
+    if (!data || size < 8) return {};
+    auto number = [&](qsizetype at) {
         quint32 n = 0;
-        for (int k = 3; k >= 0; --k) n = (n << 8) | quint8(bytes[at + k]);
+        for (int k = 3; k >= 0; --k) n = (n << 8) | data[at + k];
         return n;
     };
     const quint32 width = number(0), height = number(4);
-    if (width == 0 || height == 0 || width > 1024 || height > 1024 || qsizetype(8 + 4 * width * height) != bytes.size())
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 || qsizetype(8 + 4 * width * height) != size)
         return {};
-    const QImage image(reinterpret_cast<const uchar*>(bytes.constData()) + 8, int(width), int(height), int(4 * width),
-                       QImage::Format_RGBA8888_Premultiplied);
-    return QPixmap::fromImage(image.copy());
+    const uchar* pixels = data + 8;
+    // Read-only to the image: painting on the pixmap would copy them first.
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && stored && reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0)
+        return QPixmap::fromImage(QImage(pixels, int(width), int(height), int(4 * width), QImage::Format_ARGB32),
+                                  Qt::NoFormatConversion);
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] = number(8 + 4 * (qsizetype(y) * width + x));
+    }
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
 
 class LazyIconEngine : public QIconEngine {

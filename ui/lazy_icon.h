@@ -9,7 +9,7 @@ namespace kestrane {
 
 // An icon whose image is made only when a platform first asks to draw it: an offscreen
 // or minimal platform never does. For "NAME.png" it is made from the raw pixels the
-// build put beside it, "NAME.rgba", with no image reader; else from the file.
+// build put beside it, "NAME.argb", with no image reader; else from the file.
 QIcon LazyIcon(const QString& path);
 
 // Takes the window's icon off until its first frame has been painted and flushed, then
