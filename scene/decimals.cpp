@@ -140,19 +140,25 @@ char* WriteScientific(char* out, std::int64_t digits, int exponent) {
     return std::to_chars(out, out + 8, exponent + count - 1).ptr;
 }
 
-// The double nearest digits · 10^exponent, as the statement reader reads its text (a
-// magnitude too small for a double reading as 0). A whole number of up to 2^53 and a
-// power of ten up to 10^22 are exact, so one multiplication or division rounds correctly.
-double ValueOf(std::int64_t digits, int exponent) {
-    if (digits == 0) return 0;
-    if (Magnitude(digits) <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22)
-        return exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent - kLowest]
-                             : static_cast<double>(digits) / kPowers[-exponent - kLowest];
+// The rare long or far number read from its text, out of line so that ValueOf's common
+// case is worked out inline where it is called.
+[[gnu::noinline]] double ValueOfText(std::int64_t digits, int exponent) {
     char text[kLongestText];
     const char* end = WriteScientific(text, digits, exponent);
     const DecimalReading read =
         ReadDecimal(std::string_view(text, static_cast<std::size_t>(end - text)), {.tinyIsZero = true});
     return read.ok() ? read.value : 0;
+}
+
+// The double nearest digits · 10^exponent, as the statement reader reads its text (a
+// magnitude too small for a double reading as 0). A whole number of up to 2^53 and a
+// power of ten up to 10^22 are exact, so one multiplication or division rounds correctly.
+inline double ValueOf(std::int64_t digits, int exponent) {
+    if (digits == 0) return 0;
+    if (Magnitude(digits) <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22)
+        return exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent - kLowest]
+                             : static_cast<double>(digits) / kPowers[-exponent - kLowest];
+    return ValueOfText(digits, exponent);
 }
 
 // digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
@@ -334,6 +340,10 @@ bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) 
 
 Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
+    // The common number first: bounds that FewDigitsNear takes are narrow, on x's side of
+    // zero and far inside the doubles, which the steps below leave as they are.
+    Decimal d;
+    if (FewDigitsNear(x, low, high, high - low, d)) return d;
     if (zero && low <= 0 && high >= 0) return {};
     if (x == 0) return {};
     // Bounds beyond the doubles as far as the largest, on x's side of zero.
@@ -346,8 +356,6 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     double width = high - low;
     if (!(width > 0)) return ExactDecimal(x);
     if (width > kMost) width = kMost;
-    Decimal d;
-    if (FewDigitsNear(x, low, high, width, d)) return d;
 
     // The coarsest power 10^e with a whole multiple within the bounds: at 10^e ≤ width
     // there always is one, and one at 10^e is one at every finer power. A round number's
