@@ -34,24 +34,7 @@ constexpr std::array<double, kHighest - kLowest + 1> kPowers = [] {
 
 inline double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(k, kLowest, kHighest) - kLowest)]; }
 
-constexpr std::int64_t kWholePowers[] = {1,
-                                         10,
-                                         100,
-                                         1000,
-                                         10000,
-                                         100000,
-                                         1000000,
-                                         10000000,
-                                         100000000,
-                                         1000000000,
-                                         10000000000,
-                                         100000000000,
-                                         1000000000000,
-                                         10000000000000,
-                                         100000000000000,
-                                         1000000000000000,
-                                         10000000000000000,
-                                         100000000000000000};
+using detail::kWholePowers;
 
 // The room for sums of digits: the largest magnitude that, times 10^k, stays below a
 // quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
@@ -62,15 +45,8 @@ constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
     return r;
 }();
 
-// Decimal digits of n, from its bit length: ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
-int DigitCount(std::uint64_t n) {
-    const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
-    return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
-}
-
-std::uint64_t Magnitude(std::int64_t n) {
-    return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-}
+using detail::DigitCount;
+using detail::Magnitude;
 
 // ⌊log10 x⌋ of a positive finite x, from its binary exponent (⌊b · log10 2⌋ ≈ b · 1233 /
 // 4096) and the table.
@@ -174,21 +150,9 @@ bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true
     return true;
 }
 
-struct Shape {
-    int count;     // significant digits
-    int exponent;  // of the first digit: the exponent of the exponent form
-};
-
-Shape ShapeOf(const Decimal& d) {
-    const int count = DigitCount(Magnitude(d.digits));
-    return {count, d.exponent + count - 1};
-}
-
-int PlainLength(const Decimal& d, const Shape& s) {
-    if (d.exponent >= 0) return s.count + d.exponent;
-    if (s.exponent >= 0) return s.count + 1;
-    return 1 + s.count - s.exponent;  // "0." and the zeros after the point
-}
+using detail::PlainLength;
+using detail::Shape;
+using detail::ShapeOf;
 
 // std::to_chars's exponent form has a sign and at least two digits: "1e+05".
 bool WritesPlain(const Decimal& d, const Shape& s) {
@@ -200,27 +164,6 @@ bool WritesPlain(const Decimal& d, const Shape& s) {
 }  // namespace
 
 bool DecimalOf(std::int64_t digits, int exponent, Decimal& d) { return Normalized(digits, exponent, d); }
-
-int SignificantDigits(const Decimal& d) { return d.digits == 0 ? 1 : DigitCount(Magnitude(d.digits)); }
-
-void Measure(const Decimal& d, int& digits, int& length) {
-    if (d.digits == 0) {
-        digits = length = 1;
-        return;
-    }
-    const Shape s = ShapeOf(d);
-    const int plain = PlainLength(d, s);
-    // The exponent form has at least four characters besides its digits: the exponent's
-    // digits are counted only where the plain form is longer than that.
-    const int mantissa = s.count + (s.count > 1);
-    int body = plain;
-    if (plain > mantissa + 4) {
-        const int exponentDigits = DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
-        if (plain > mantissa + 2 + std::max(2, exponentDigits)) body = mantissa + 1 + (s.exponent < 0) + exponentDigits;
-    }
-    digits = s.count;
-    length = (d.digits < 0) + body;
-}
 
 int TextLength(const Decimal& d) {
     int digits, length;

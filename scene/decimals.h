@@ -4,7 +4,10 @@
 // within given bounds, and their text, worked out on the digits themselves so that the
 // writer can weigh many texts without writing them.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace kestrane::scene {
@@ -19,9 +22,6 @@ struct Decimal {
 
 inline bool operator==(const Decimal& a, const Decimal& b) { return a.digits == b.digits && a.exponent == b.exponent; }
 
-// The number of significant digits; 0 counts as one.
-int SignificantDigits(const Decimal& d);
-
 // The text as std::to_chars writes the shortest text of its value: plain or exponent form,
 // whichever is shorter, plain on a tie; the exponent then without '+' or leading zeros
 // ("1e20", "1e-7"). Length without writing, the text appended, and the text written at
@@ -30,8 +30,82 @@ int TextLength(const Decimal& d);
 void AppendText(std::string& out, const Decimal& d);
 constexpr int kLongestText = 32;
 char* WriteText(char* out, const Decimal& d);
+
+// The digit counts behind SignificantDigits and Measure, inline: the writer weighs many
+// numbers, each with a few of them.
+namespace detail {
+
+inline constexpr std::int64_t kWholePowers[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000};
+
+// Decimal digits of n, from its bit length: ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
+inline int DigitCount(std::uint64_t n) {
+    const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
+    return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
+}
+
+inline std::uint64_t Magnitude(std::int64_t n) {
+    return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+struct Shape {
+    int count;     // significant digits
+    int exponent;  // of the first digit: the exponent of the exponent form
+};
+
+inline Shape ShapeOf(const Decimal& d) {
+    const int count = DigitCount(Magnitude(d.digits));
+    return {count, d.exponent + count - 1};
+}
+
+inline int PlainLength(const Decimal& d, const Shape& s) {
+    if (d.exponent >= 0) return s.count + d.exponent;
+    if (s.exponent >= 0) return s.count + 1;
+    return 1 + s.count - s.exponent;  // "0." and the zeros after the point
+}
+
+}  // namespace detail
+
+// The number of significant digits; 0 counts as one.
+inline int SignificantDigits(const Decimal& d) {
+    return d.digits == 0 ? 1 : detail::DigitCount(detail::Magnitude(d.digits));
+}
+
 // SignificantDigits and TextLength at once.
-void Measure(const Decimal& d, int& digits, int& length);
+inline void Measure(const Decimal& d, int& digits, int& length) {
+    if (d.digits == 0) {
+        digits = length = 1;
+        return;
+    }
+    const detail::Shape s = detail::ShapeOf(d);
+    const int plain = detail::PlainLength(d, s);
+    // The exponent form has at least four characters besides its digits: the exponent's
+    // digits are counted only where the plain form is longer than that.
+    const int mantissa = s.count + (s.count > 1);
+    int body = plain;
+    if (plain > mantissa + 4) {
+        const int exponentDigits = detail::DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
+        if (plain > mantissa + 2 + std::max(2, exponentDigits)) body = mantissa + 1 + (s.exponent < 0) + exponentDigits;
+    }
+    digits = s.count;
+    length = (d.digits < 0) + body;
+}
 
 // digits · 10^exponent with its value; false when it has more digits than a Decimal holds.
 bool DecimalOf(std::int64_t digits, int exponent, Decimal& d);
