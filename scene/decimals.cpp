@@ -279,14 +279,9 @@ bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) 
     return true;
 }
 
-}  // namespace
-
-Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
-    if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
-    // The common number first: bounds that FewDigitsNear takes are narrow, on x's side of
-    // zero and far inside the doubles, which the steps below leave as they are.
-    Decimal d;
-    if (FewDigitsNear(x, low, high, high - low, d)) return d;
+// The search of FewestDigitsWithin past its look at the common number, out of line so that
+// the look is not slowed by the registers the search saves.
+[[gnu::noinline]] Decimal SearchedFewestDigits(double x, double low, double high, bool zero) {
     if (zero && low <= 0 && high >= 0) return {};
     if (x == 0) return {};
     // Bounds beyond the doubles as far as the largest, on x's side of zero.
@@ -299,6 +294,7 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     double width = high - low;
     if (!(width > 0)) return ExactDecimal(x);
     if (width > kMost) width = kMost;
+    Decimal d;
 
     // The coarsest power 10^e with a whole multiple within the bounds: at 10^e ≤ width
     // there always is one, and one at 10^e is one at every finer power. A round number's
@@ -344,6 +340,17 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
         return d;
     }
     return ExactDecimal(x);
+}
+
+}  // namespace
+
+Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
+    if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
+    // The common number first: bounds that FewDigitsNear takes are narrow, on x's side of
+    // zero and far inside the doubles, which the search leaves as they are.
+    Decimal d;
+    if (FewDigitsNear(x, low, high, high - low, d)) return d;
+    return SearchedFewestDigits(x, low, high, zero);
 }
 
 int DigitsWithin(double x, double low, double high, int most) {
