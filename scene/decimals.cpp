@@ -15,7 +15,6 @@ namespace kestrane::scene {
 
 namespace {
 
-constexpr std::int64_t kDigitsLimit = 100000000000000000;  // 10^17
 constexpr int kLowest = -345, kHighest = 308;
 
 // 10^k for every k a double's digits can reach. Exact up to 10^22, which is all that
@@ -36,14 +35,7 @@ inline double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(
 
 using detail::kWholePowers;
 
-// The room for sums of digits: the largest magnitude that, times 10^k, stays below a
-// quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
-constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
-constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
-    std::array<std::uint64_t, 18> r{};
-    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(kRoom / kWholePowers[k]);
-    return r;
-}();
+using detail::kRoomOver;
 
 using detail::DigitCount;
 using detail::Magnitude;
@@ -137,18 +129,13 @@ inline double ValueOf(std::int64_t digits, int exponent) {
     return ValueOfText(digits, exponent);
 }
 
-// digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
-// digits remain.
-bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true) {
-    if (digits == 0) {
-        d = {};
-        return true;
-    }
-    while (digits % 10 == 0) digits /= 10, ++exponent;
-    if (Magnitude(digits) >= static_cast<std::uint64_t>(kDigitsLimit)) return false;
-    d = {digits, exponent, value ? ValueOf(digits, exponent) : std::numeric_limits<double>::quiet_NaN()};
-    return true;
-}
+}  // namespace
+
+double detail::ValueOfDigits(std::int64_t digits, int exponent) { return ValueOf(digits, exponent); }
+
+namespace {
+
+using detail::Normalized;
 
 using detail::PlainLength;
 using detail::Shape;
@@ -381,15 +368,6 @@ Decimal Rounded(double x, int count) {
 
 Decimal WithValue(const Decimal& d) {
     return {d.digits, d.exponent, d.digits == 0 ? 0 : ValueOf(d.digits, d.exponent)};
-}
-
-bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value) {
-    if (d.exponent >= 0) {
-        if (d.exponent > 16 || Magnitude(d.digits) > kRoomOver[d.exponent]) return false;
-        return Normalized(d.digits * kWholePowers[d.exponent] + whole, 0, sum, value);
-    }
-    if (-d.exponent > 16 || Magnitude(whole) > kRoomOver[-d.exponent]) return false;
-    return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum, value);
 }
 
 bool Sum(const Decimal& a, const Decimal& b, Decimal& sum) {

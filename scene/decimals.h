@@ -5,9 +5,11 @@
 // writer can weigh many texts without writing them.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace kestrane::scene {
@@ -31,8 +33,8 @@ void AppendText(std::string& out, const Decimal& d);
 constexpr int kLongestText = 32;
 char* WriteText(char* out, const Decimal& d);
 
-// The digit counts behind SignificantDigits and Measure, inline: the writer weighs many
-// numbers, each with a few of them.
+// The digit counts and sums behind SignificantDigits, Measure and PlusWhole, inline: the
+// writer weighs many numbers, each with a few of them.
 namespace detail {
 
 inline constexpr std::int64_t kWholePowers[] = {1,
@@ -78,6 +80,33 @@ inline int PlainLength(const Decimal& d, const Shape& s) {
     if (d.exponent >= 0) return s.count + d.exponent;
     if (s.exponent >= 0) return s.count + 1;
     return 1 + s.count - s.exponent;  // "0." and the zeros after the point
+}
+
+// The room for sums of digits: the largest magnitude that, times 10^k, stays below a
+// quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
+inline constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
+inline constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
+    std::array<std::uint64_t, 18> r{};
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(kRoom / kWholePowers[k]);
+    return r;
+}();
+
+inline constexpr std::int64_t kDigitsLimit = 100000000000000000;  // 10^17
+
+// The double that reading digits · 10^exponent gives.
+double ValueOfDigits(std::int64_t digits, int exponent);
+
+// digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
+// digits remain.
+inline bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true) {
+    if (digits == 0) {
+        d = {};
+        return true;
+    }
+    while (digits % 10 == 0) digits /= 10, ++exponent;
+    if (Magnitude(digits) >= static_cast<std::uint64_t>(kDigitsLimit)) return false;
+    d = {digits, exponent, value ? ValueOfDigits(digits, exponent) : std::numeric_limits<double>::quiet_NaN()};
+    return true;
 }
 
 }  // namespace detail
@@ -128,7 +157,16 @@ Decimal Rounded(double x, int count);
 // d + whole, for the angle arithmetic of equivalent rotations (a + 180, 180 − b): false
 // when the sum has more digits than a Decimal holds. Without `value`, the sum's value is
 // left NaN, for a sum weighed and perhaps never read (WithValue gives it).
-bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value = true);
+// (Inline: the equivalent writings weigh many such sums.)
+inline bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value = true) {
+    if (d.exponent >= 0) {
+        if (d.exponent > 16 || detail::Magnitude(d.digits) > detail::kRoomOver[d.exponent]) return false;
+        return detail::Normalized(d.digits * detail::kWholePowers[d.exponent] + whole, 0, sum, value);
+    }
+    if (-d.exponent > 16 || detail::Magnitude(whole) > detail::kRoomOver[-d.exponent]) return false;
+    return detail::Normalized(d.digits + whole * detail::kWholePowers[-d.exponent], d.exponent, sum, value);
+}
+
 Decimal WithValue(const Decimal& d);
 // −d, inline: the equivalent writings are weighed with many numbers negated.
 inline Decimal Negated(const Decimal& d) { return {-d.digits, d.exponent, -d.value}; }
