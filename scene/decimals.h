@@ -56,8 +56,12 @@ inline constexpr std::int64_t kWholePowers[] = {1,
                                                 10000000000000000,
                                                 100000000000000000};
 
-// Decimal digits of n, from its bit length: ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
+// Decimal digits of n: most of the writer's numbers have a few, told by a comparison or
+// so; others from the bit length, ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
 inline int DigitCount(std::uint64_t n) {
+    if (n < 10) return 1;
+    if (n < 100) return 2;
+    if (n < 1000) return 3;
     const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
     return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
 }
