@@ -15,7 +15,6 @@ namespace kestrane::scene {
 
 namespace {
 
-constexpr std::int64_t kDigitsLimit = 100000000000000000;  // 10^17
 constexpr int kLowest = -345, kHighest = 308;
 
 // 10^k for every k a double's digits can reach. Exact up to 10^22, which is all that
@@ -34,43 +33,12 @@ constexpr std::array<double, kHighest - kLowest + 1> kPowers = [] {
 
 inline double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(k, kLowest, kHighest) - kLowest)]; }
 
-constexpr std::int64_t kWholePowers[] = {1,
-                                         10,
-                                         100,
-                                         1000,
-                                         10000,
-                                         100000,
-                                         1000000,
-                                         10000000,
-                                         100000000,
-                                         1000000000,
-                                         10000000000,
-                                         100000000000,
-                                         1000000000000,
-                                         10000000000000,
-                                         100000000000000,
-                                         1000000000000000,
-                                         10000000000000000,
-                                         100000000000000000};
+using detail::kWholePowers;
 
-// The room for sums of digits: the largest magnitude that, times 10^k, stays below a
-// quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
-constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
-constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
-    std::array<std::uint64_t, 18> r{};
-    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(kRoom / kWholePowers[k]);
-    return r;
-}();
+using detail::kRoomOver;
 
-// Decimal digits of n, from its bit length: ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
-int DigitCount(std::uint64_t n) {
-    const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
-    return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
-}
-
-std::uint64_t Magnitude(std::int64_t n) {
-    return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-}
+using detail::DigitCount;
+using detail::Magnitude;
 
 // ⌊log10 x⌋ of a positive finite x, from its binary exponent (⌊b · log10 2⌋ ≈ b · 1233 /
 // 4096) and the table.
@@ -140,14 +108,9 @@ char* WriteScientific(char* out, std::int64_t digits, int exponent) {
     return std::to_chars(out, out + 8, exponent + count - 1).ptr;
 }
 
-// The double nearest digits · 10^exponent, as the statement reader reads its text (a
-// magnitude too small for a double reading as 0). A whole number of up to 2^53 and a
-// power of ten up to 10^22 are exact, so one multiplication or division rounds correctly.
-double ValueOf(std::int64_t digits, int exponent) {
-    if (digits == 0) return 0;
-    if (Magnitude(digits) <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22)
-        return exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent - kLowest]
-                             : static_cast<double>(digits) / kPowers[-exponent - kLowest];
+// The rare long or far number read from its text, out of line so that ValueOf's common
+// case is worked out inline where it is called.
+[[gnu::noinline]] double ValueOfText(std::int64_t digits, int exponent) {
     char text[kLongestText];
     const char* end = WriteScientific(text, digits, exponent);
     const DecimalReading read =
@@ -155,34 +118,28 @@ double ValueOf(std::int64_t digits, int exponent) {
     return read.ok() ? read.value : 0;
 }
 
-// digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
-// digits remain.
-bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true) {
-    if (digits == 0) {
-        d = {};
-        return true;
-    }
-    while (digits % 10 == 0) digits /= 10, ++exponent;
-    if (Magnitude(digits) >= static_cast<std::uint64_t>(kDigitsLimit)) return false;
-    d = {digits, exponent, value ? ValueOf(digits, exponent) : std::numeric_limits<double>::quiet_NaN()};
-    return true;
+// The double nearest digits · 10^exponent, as the statement reader reads its text (a
+// magnitude too small for a double reading as 0). A whole number of up to 2^53 and a
+// power of ten up to 10^22 are exact, so one multiplication or division rounds correctly.
+inline double ValueOf(std::int64_t digits, int exponent) {
+    if (digits == 0) return 0;
+    if (Magnitude(digits) <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22)
+        return exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent - kLowest]
+                             : static_cast<double>(digits) / kPowers[-exponent - kLowest];
+    return ValueOfText(digits, exponent);
 }
 
-struct Shape {
-    int count;     // significant digits
-    int exponent;  // of the first digit: the exponent of the exponent form
-};
+}  // namespace
 
-Shape ShapeOf(const Decimal& d) {
-    const int count = DigitCount(Magnitude(d.digits));
-    return {count, d.exponent + count - 1};
-}
+double detail::ValueOfDigits(std::int64_t digits, int exponent) { return ValueOf(digits, exponent); }
 
-int PlainLength(const Decimal& d, const Shape& s) {
-    if (d.exponent >= 0) return s.count + d.exponent;
-    if (s.exponent >= 0) return s.count + 1;
-    return 1 + s.count - s.exponent;  // "0." and the zeros after the point
-}
+namespace {
+
+using detail::Normalized;
+
+using detail::PlainLength;
+using detail::Shape;
+using detail::ShapeOf;
 
 // std::to_chars's exponent form has a sign and at least two digits: "1e+05".
 bool WritesPlain(const Decimal& d, const Shape& s) {
@@ -194,27 +151,6 @@ bool WritesPlain(const Decimal& d, const Shape& s) {
 }  // namespace
 
 bool DecimalOf(std::int64_t digits, int exponent, Decimal& d) { return Normalized(digits, exponent, d); }
-
-int SignificantDigits(const Decimal& d) { return d.digits == 0 ? 1 : DigitCount(Magnitude(d.digits)); }
-
-void Measure(const Decimal& d, int& digits, int& length) {
-    if (d.digits == 0) {
-        digits = length = 1;
-        return;
-    }
-    const Shape s = ShapeOf(d);
-    const int plain = PlainLength(d, s);
-    // The exponent form has at least four characters besides its digits: the exponent's
-    // digits are counted only where the plain form is longer than that.
-    const int mantissa = s.count + (s.count > 1);
-    int body = plain;
-    if (plain > mantissa + 4) {
-        const int exponentDigits = DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
-        if (plain > mantissa + 2 + std::max(2, exponentDigits)) body = mantissa + 1 + (s.exponent < 0) + exponentDigits;
-    }
-    digits = s.count;
-    length = (d.digits < 0) + body;
-}
 
 int TextLength(const Decimal& d) {
     int digits, length;
@@ -330,10 +266,9 @@ bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) 
     return true;
 }
 
-}  // namespace
-
-Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
-    if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
+// The search of FewestDigitsWithin past its look at the common number, out of line so that
+// the look is not slowed by the registers the search saves.
+[[gnu::noinline]] Decimal SearchedFewestDigits(double x, double low, double high, bool zero) {
     if (zero && low <= 0 && high >= 0) return {};
     if (x == 0) return {};
     // Bounds beyond the doubles as far as the largest, on x's side of zero.
@@ -347,7 +282,6 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     if (!(width > 0)) return ExactDecimal(x);
     if (width > kMost) width = kMost;
     Decimal d;
-    if (FewDigitsNear(x, low, high, width, d)) return d;
 
     // The coarsest power 10^e with a whole multiple within the bounds: at 10^e ≤ width
     // there always is one, and one at 10^e is one at every finer power. A round number's
@@ -395,6 +329,17 @@ Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
     return ExactDecimal(x);
 }
 
+}  // namespace
+
+Decimal FewestDigitsWithin(double x, double low, double high, bool zero) {
+    if (!(low <= x && x <= high) || !std::isfinite(x)) return ExactDecimal(x);
+    // The common number first: bounds that FewDigitsNear takes are narrow, on x's side of
+    // zero and far inside the doubles, which the search leaves as they are.
+    Decimal d;
+    if (FewDigitsNear(x, low, high, high - low, d)) return d;
+    return SearchedFewestDigits(x, low, high, zero);
+}
+
 int DigitsWithin(double x, double low, double high, int most) {
     if (!(low <= x && x <= high) || !std::isfinite(x)) return most + 1;
     if (low <= 0 && high >= 0) return 1;  // 0
@@ -423,15 +368,6 @@ Decimal Rounded(double x, int count) {
 
 Decimal WithValue(const Decimal& d) {
     return {d.digits, d.exponent, d.digits == 0 ? 0 : ValueOf(d.digits, d.exponent)};
-}
-
-bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value) {
-    if (d.exponent >= 0) {
-        if (d.exponent > 16 || Magnitude(d.digits) > kRoomOver[d.exponent]) return false;
-        return Normalized(d.digits * kWholePowers[d.exponent] + whole, 0, sum, value);
-    }
-    if (-d.exponent > 16 || Magnitude(whole) > kRoomOver[-d.exponent]) return false;
-    return Normalized(d.digits + whole * kWholePowers[-d.exponent], d.exponent, sum, value);
 }
 
 bool Sum(const Decimal& a, const Decimal& b, Decimal& sum) {

@@ -4,7 +4,12 @@
 // within given bounds, and their text, worked out on the digits themselves so that the
 // writer can weigh many texts without writing them.
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace kestrane::scene {
@@ -19,9 +24,6 @@ struct Decimal {
 
 inline bool operator==(const Decimal& a, const Decimal& b) { return a.digits == b.digits && a.exponent == b.exponent; }
 
-// The number of significant digits; 0 counts as one.
-int SignificantDigits(const Decimal& d);
-
 // The text as std::to_chars writes the shortest text of its value: plain or exponent form,
 // whichever is shorter, plain on a tie; the exponent then without '+' or leading zeros
 // ("1e20", "1e-7"). Length without writing, the text appended, and the text written at
@@ -30,8 +32,113 @@ int TextLength(const Decimal& d);
 void AppendText(std::string& out, const Decimal& d);
 constexpr int kLongestText = 32;
 char* WriteText(char* out, const Decimal& d);
+
+// The digit counts and sums behind SignificantDigits, Measure and PlusWhole, inline: the
+// writer weighs many numbers, each with a few of them.
+namespace detail {
+
+inline constexpr std::int64_t kWholePowers[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000};
+
+// Decimal digits of n: most of the writer's numbers have a few, told by a comparison or
+// so; others from the bit length, ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
+inline int DigitCount(std::uint64_t n) {
+    if (n < 10) return 1;
+    if (n < 100) return 2;
+    if (n < 1000) return 3;
+    const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
+    return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
+}
+
+inline std::uint64_t Magnitude(std::int64_t n) {
+    return n < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+}
+
+struct Shape {
+    int count;     // significant digits
+    int exponent;  // of the first digit: the exponent of the exponent form
+};
+
+inline Shape ShapeOf(const Decimal& d) {
+    const int count = DigitCount(Magnitude(d.digits));
+    return {count, d.exponent + count - 1};
+}
+
+inline int PlainLength(const Decimal& d, const Shape& s) {
+    if (d.exponent >= 0) return s.count + d.exponent;
+    if (s.exponent >= 0) return s.count + 1;
+    return 1 + s.count - s.exponent;  // "0." and the zeros after the point
+}
+
+// The room for sums of digits: the largest magnitude that, times 10^k, stays below a
+// quarter of the int64 range (kRoomOver[k]), so that a sum of two such never overflows.
+inline constexpr std::int64_t kRoom = std::numeric_limits<std::int64_t>::max() / 4;
+inline constexpr std::array<std::uint64_t, 18> kRoomOver = [] {
+    std::array<std::uint64_t, 18> r{};
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(kRoom / kWholePowers[k]);
+    return r;
+}();
+
+inline constexpr std::int64_t kDigitsLimit = 100000000000000000;  // 10^17
+
+// The double that reading digits · 10^exponent gives.
+double ValueOfDigits(std::int64_t digits, int exponent);
+
+// digits · 10^exponent without trailing zeros, with its value or NaN; false when too many
+// digits remain.
+inline bool Normalized(std::int64_t digits, int exponent, Decimal& d, bool value = true) {
+    if (digits == 0) {
+        d = {};
+        return true;
+    }
+    while (digits % 10 == 0) digits /= 10, ++exponent;
+    if (Magnitude(digits) >= static_cast<std::uint64_t>(kDigitsLimit)) return false;
+    d = {digits, exponent, value ? ValueOfDigits(digits, exponent) : std::numeric_limits<double>::quiet_NaN()};
+    return true;
+}
+
+}  // namespace detail
+
+// The number of significant digits; 0 counts as one.
+inline int SignificantDigits(const Decimal& d) {
+    return d.digits == 0 ? 1 : detail::DigitCount(detail::Magnitude(d.digits));
+}
+
 // SignificantDigits and TextLength at once.
-void Measure(const Decimal& d, int& digits, int& length);
+inline void Measure(const Decimal& d, int& digits, int& length) {
+    if (d.digits == 0) {
+        digits = length = 1;
+        return;
+    }
+    const detail::Shape s = detail::ShapeOf(d);
+    const int plain = detail::PlainLength(d, s);
+    // The exponent form has at least four characters besides its digits: the exponent's
+    // digits are counted only where the plain form is longer than that.
+    const int mantissa = s.count + (s.count > 1);
+    int body = plain;
+    if (plain > mantissa + 4) {
+        const int exponentDigits = detail::DigitCount(static_cast<std::uint64_t>(std::abs(s.exponent)));
+        if (plain > mantissa + 2 + std::max(2, exponentDigits)) body = mantissa + 1 + (s.exponent < 0) + exponentDigits;
+    }
+    digits = s.count;
+    length = (d.digits < 0) + body;
+}
 
 // digits · 10^exponent with its value; false when it has more digits than a Decimal holds.
 bool DecimalOf(std::int64_t digits, int exponent, Decimal& d);
@@ -54,7 +161,16 @@ Decimal Rounded(double x, int count);
 // d + whole, for the angle arithmetic of equivalent rotations (a + 180, 180 − b): false
 // when the sum has more digits than a Decimal holds. Without `value`, the sum's value is
 // left NaN, for a sum weighed and perhaps never read (WithValue gives it).
-bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value = true);
+// (Inline: the equivalent writings weigh many such sums.)
+inline bool PlusWhole(const Decimal& d, std::int64_t whole, Decimal& sum, bool value = true) {
+    if (d.exponent >= 0) {
+        if (d.exponent > 16 || detail::Magnitude(d.digits) > detail::kRoomOver[d.exponent]) return false;
+        return detail::Normalized(d.digits * detail::kWholePowers[d.exponent] + whole, 0, sum, value);
+    }
+    if (-d.exponent > 16 || detail::Magnitude(whole) > detail::kRoomOver[-d.exponent]) return false;
+    return detail::Normalized(d.digits + whole * detail::kWholePowers[-d.exponent], d.exponent, sum, value);
+}
+
 Decimal WithValue(const Decimal& d);
 // −d, inline: the equivalent writings are weighed with many numbers negated.
 inline Decimal Negated(const Decimal& d) { return {-d.digits, d.exponent, -d.value}; }

@@ -164,6 +164,26 @@ TEST(DecimalText, IsTheShortestTextOfItsValue) {
     EXPECT_EQ(Text(ExactDecimal(100000)), "1e5");
 }
 
+// The count of digits and the text's length on each side of each change in the count.
+TEST(SignificantDigits, CountsAtEachEdge) {
+    struct Case {
+        std::int64_t digits;
+        int count;
+    };
+    const Case cases[] = {
+        {1, 1},   {9, 1},    {11, 2},   {-11, 2},   {99, 2},     {101, 3},      {-999, 3},
+        {999, 3}, {1001, 4}, {9999, 4}, {10001, 5}, {123456, 6}, {-1234567, 7}, {99999999999999999, 17}};
+    for (const Case& c : cases) {
+        Decimal d;
+        ASSERT_TRUE(DecimalOf(c.digits, -2, d)) << c.digits;
+        EXPECT_EQ(SignificantDigits(d), c.count) << c.digits;
+        int digits = 0, length = 0;
+        Measure(d, digits, length);
+        EXPECT_EQ(digits, c.count) << c.digits;
+        EXPECT_EQ(length, static_cast<int>(Text(d).size())) << c.digits;
+    }
+}
+
 // The angle sums of equivalent rotations are exact in the digits.
 TEST(PlusWhole, AddsExactly) {
     std::mt19937_64 random(9);
