@@ -66,11 +66,14 @@ bool Lighter(const scene::Weight& a, const scene::Weight& b) {
 // weighed in any order: the translation's, known already, first.
 bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, const std::array<Decimal, 3>& translation,
                     std::array<Decimal, 12>& elements, scene::Weight& weight) {
-    // At least their digits up to five each, a cheaper look first where that may tell.
+    // At least their digits up to five each, a cheaper look first where that may tell. The
+    // translation's digits are known: a look at them could count more than they have (the
+    // quotients' rounding near 1e50) and turn away a lighter text.
     int least = most < 12 * 5 ? 0 : most + 1;
     for (int k = 0; k < 12 && least <= most; ++k) {
         const double x = m[k / 3][k % 3], b = t.bound[k / 3][k % 3];
-        least += scene::DigitsWithin(x, x - b, x + b, 4);
+        least += k >= 9 ? std::min(scene::SignificantDigits(translation[k - 9]), 5)
+                        : scene::DigitsWithin(x, x - b, x + b, 4);
     }
     if (least > most && most < 12 * 5) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"

@@ -291,6 +291,14 @@ TEST(StatementText, TakesTheToleranceItIsGiven) {
          [](const Matrix&) { return UniformTolerance(1e297); }, "translate <1e300, 0, 0>"},
         {"scale <0.5, 2, 1e-3> rotate <10, 20, 30> translate <1e300, -1e300, 1>",
          [](const Matrix&) { return UniformTolerance(1e308); }, "// identity: no transformation"},
+        // Translations far beyond 1: the matrix statement, as light as two rotations about a
+        // scale and shorter, is weighed from the translation's own digits, not turned away.
+        {"matrix <4.15, 0, 0, 0, 7e16, 0, 0, 0, -5, 29.72, 8.82e17, -190>",
+         [](const Matrix&) { return UniformTolerance(1e-2); },
+         "matrix <4.15, 0, 0, 0, 7e16, 0, 0, 0, -5, 29.72, 8.82e17, -190>"},
+        {"rotate <0, 90, 0> scale <2e-46, -3e-234, 1e-269> rotate <80, 90, 90> translate <9.75e49, -2.1e48, 4.3e50>",
+         [](const Matrix&) { return UniformTolerance(1e-2); },
+         "matrix <0, 0, 0, 0, 0, 0, 0, 0, 0, 9.75e49, -2.1e48, 4.3e50>"},
         // A row of zeros has a row share of 0: it stays zeros.
         {"matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>", RowTolerance, "matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>"},
     };
