@@ -104,8 +104,9 @@ TEST(JsonReaders, GrowWithTheTextNoFaster) {
     for (const Shape& shape : kShapes) {
         const std::string small = shape.make(1 << 20), large = shape.make(4 << 20);
         Cost once = Read(shape, small), four = Read(shape, large);
-        // The quickest of three, so that a pause of the machine's does not count.
-        for (int k = 0; k < 2; ++k) {
+        // The quickest of five, the two sizes in turn, so that a pause of the machine's or a
+        // neighbour's run at the same moment does not count.
+        for (int k = 0; k < 4; ++k) {
             once.seconds = std::min(once.seconds, Read(shape, small).seconds);
             four.seconds = std::min(four.seconds, Read(shape, large).seconds);
         }

@@ -165,19 +165,19 @@ void Form1::CreateShortcuts() {
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, this, run);
     };
-    key(kUndoKey, &Form1::Undo_Click);
-    for (const QKeySequence& keys : kRedoKeys) key(keys, &Form1::Redo_Click);
+    key(KeyOf(WindowKey::Undo), &Form1::Undo_Click);
+    for (const WindowKey redo : {WindowKey::Redo, WindowKey::RedoAlso}) key(KeyOf(redo), &Form1::Redo_Click);
     // Copy and Paste as keys: the buttons' handlers.
-    key(kCopyKey, &Form1::Copy_Click);
-    key(kPasteKey, &Form1::paste_click);
-    key(kPasteAnyFormKey, [this] { PasteFrom_Click(nullptr); });
+    key(KeyOf(WindowKey::Copy), &Form1::Copy_Click);
+    key(KeyOf(WindowKey::Paste), &Form1::paste_click);
+    key(KeyOf(WindowKey::PasteAnyForm), [this] { PasteFrom_Click(nullptr); });
 }
 
 bool Form1::IsWindowKey(const QObject* field, const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     if (IsWindowKeyInAnyField(pressed)) return true;
     // Ctrl+C copies a selection as in any text field, else the matrix as the Copy button.
-    if (pressed == kCopyKey) return !static_cast<const QLineEdit*>(field)->hasSelectedText();
+    if (pressed == KeyOf(WindowKey::Copy)) return !static_cast<const QLineEdit*>(field)->hasSelectedText();
     return false;
 }
 

@@ -94,14 +94,14 @@ void Form1::CreateActions() {
     previewAction_ = new QAction(QStringLiteral("Preview"), this);
     previewAction_->setObjectName(QStringLiteral("PreviewAction"));
     previewAction_->setCheckable(true);
-    previewAction_->setShortcut(kPreviewKey);
+    previewAction_->setShortcut(KeyOf(WindowKey::Preview));
     previewAction_->setShortcutContext(Qt::ApplicationShortcut);
     connect(previewAction_, &QAction::toggled, this, &Form1::Preview_Click);
     addAction(previewAction_);
     historyAction_ = new QAction(QStringLiteral("History"), this);
     historyAction_->setObjectName(QStringLiteral("HistoryAction"));
     historyAction_->setCheckable(true);
-    historyAction_->setShortcut(kHistoryKey);
+    historyAction_->setShortcut(KeyOf(WindowKey::History));
     historyAction_->setShortcutContext(Qt::ApplicationShortcut);
     historyAction_->setToolTip(QStringLiteral("Show the undo levels as statements; a click moves to one"));
     historyAction_->setStatusTip(historyAction_->toolTip());
@@ -110,13 +110,13 @@ void Form1::CreateActions() {
     AddSeparator();
 
     AddMenuAction("PasteStatementsAction", "Paste statements…",
-                  "Compose the transformation statements on the clipboard, after a look at them", kPasteStatementsKey,
-                  &Form1::PasteStatements_Click);
+                  "Compose the transformation statements on the clipboard, after a look at them",
+                  KeyOf(WindowKey::PasteStatements), &Form1::PasteStatements_Click);
     AddMenuAction("CopyStatementsAction", "Copy as statements",
-                  "Copy the matrix as the shortest scene statements: scale, rotate, translate", kCopyStatementsKey,
-                  &Form1::CopyStatements_Click);
+                  "Copy the matrix as the shortest scene statements: scale, rotate, translate",
+                  KeyOf(WindowKey::CopyStatements), &Form1::CopyStatements_Click);
     AddMenuAction("CopyStepsAction", "Copy steps as statements",
-                  "Copy the steps that made the matrix as scene statements, one a line", kCopyStepsKey,
+                  "Copy the steps that made the matrix as scene statements, one a line", KeyOf(WindowKey::CopySteps),
                   &Form1::CopySteps_Click);
     copyAsAction_ = new QAction(QStringLiteral("Copy as"), this);
     copyAsAction_->setObjectName(QStringLiteral("CopyAsAction"));
@@ -142,7 +142,7 @@ void Form1::CreateActions() {
     anyForm->setObjectName(QStringLiteral("PasteFrom_auto"));
     // Shown in the menu; the window's own shortcut (CreateShortcuts) makes it work while the
     // menu is closed.
-    anyForm->setShortcut(kPasteAnyFormKey);
+    anyForm->setShortcut(KeyOf(WindowKey::PasteAnyForm));
     anyForm->setShortcutContext(Qt::WidgetShortcut);
     connect(anyForm, &QAction::triggered, this, [this] { PasteFrom_Click(nullptr); });
     pasteFromEntries_.push_back(anyForm);
@@ -153,13 +153,15 @@ void Form1::CreateActions() {
     connect(convertOnPasteAction_, &QAction::toggled, this, &Form1::ShowAxesInTips);
     ShowAxesInTips();
     addAction(pasteFromAction_);
-    AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", kInvertKey, &Form1::Invert_Click);
+    AddMenuAction("InvertAction", "Invert", "Replace the matrix by its inverse", KeyOf(WindowKey::Invert),
+                  &Form1::Invert_Click);
     AddSeparator();
     AddMenuAction("AboutAction", "About Kestrane", "Version, licence and what the program is for", {},
                   &Form1::About_Click);
     AddMenuAction("AboutQtAction", "About Qt", "The Qt version the program runs on", {}, &Form1::AboutQt_Click);
     AddSeparator();
-    AddMenuAction("QuitAction", "Quit", "Close the window and end the program", kQuitKey, &Form1::Quit_Click);
+    AddMenuAction("QuitAction", "Quit", "Close the window and end the program", KeyOf(WindowKey::Quit),
+                  &Form1::Quit_Click);
     // The menu of the actions, opened by event() as the one contextMenu() keeps rather than
     // a menu Qt would build anew at each opening, which screen readers hear only once.
     setContextMenuPolicy(Qt::ActionsContextMenu);

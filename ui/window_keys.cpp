@@ -6,24 +6,44 @@
 
 namespace kestrane {
 
-const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
-const QKeySequence kRedoKeys[2] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
-const QKeySequence kCopyKey(Qt::CTRL | Qt::Key_C);
-const QKeySequence kPasteKey(Qt::CTRL | Qt::Key_V);
-// The two that Paste's hint names, as it names them.
-const QKeySequence kPasteStatementsKey(QString::fromUtf8(kPasteStatementsKeys));
-const QKeySequence kPasteAnyFormKey(QString::fromUtf8(kPasteAnyFormKeys));
-const QKeySequence kCopyStatementsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-const QKeySequence kCopyStepsKey(Qt::CTRL | Qt::ALT | Qt::Key_C);
-const QKeySequence kInvertKey(Qt::CTRL | Qt::Key_I);
-const QKeySequence kPreviewKey(Qt::CTRL | Qt::Key_P);
-const QKeySequence kHistoryKey(Qt::CTRL | Qt::Key_H);
-const QKeySequence kQuitKey(Qt::CTRL | Qt::Key_Q);
+QKeySequence KeyOf(WindowKey key) {
+    switch (key) {
+        case WindowKey::Undo:
+            return QKeySequence(Qt::CTRL | Qt::Key_Z);
+        case WindowKey::Redo:
+            return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        case WindowKey::RedoAlso:
+            return QKeySequence(Qt::CTRL | Qt::Key_Y);
+        case WindowKey::Copy:
+            return QKeySequence(Qt::CTRL | Qt::Key_C);
+        case WindowKey::Paste:
+            return QKeySequence(Qt::CTRL | Qt::Key_V);
+        // The two that Paste's hint names, as it names them.
+        case WindowKey::PasteStatements:
+            return QKeySequence(QString::fromUtf8(kPasteStatementsKeys));
+        case WindowKey::PasteAnyForm:
+            return QKeySequence(QString::fromUtf8(kPasteAnyFormKeys));
+        case WindowKey::CopyStatements:
+            return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+        case WindowKey::CopySteps:
+            return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C);
+        case WindowKey::Invert:
+            return QKeySequence(Qt::CTRL | Qt::Key_I);
+        case WindowKey::Preview:
+            return QKeySequence(Qt::CTRL | Qt::Key_P);
+        case WindowKey::History:
+            return QKeySequence(Qt::CTRL | Qt::Key_H);
+        case WindowKey::Quit:
+            break;
+    }
+    return QKeySequence(Qt::CTRL | Qt::Key_Q);
+}
 
 bool IsWindowKeyInAnyField(const QKeySequence& pressed) {
-    for (const QKeySequence& keys : {kUndoKey, kRedoKeys[0], kRedoKeys[1], kPasteKey, kPasteStatementsKey,
-                                     kCopyStatementsKey, kInvertKey, kPasteAnyFormKey})
-        if (pressed == keys) return true;
+    for (const WindowKey key :
+         {WindowKey::Undo, WindowKey::Redo, WindowKey::RedoAlso, WindowKey::Paste, WindowKey::PasteStatements,
+          WindowKey::CopyStatements, WindowKey::Invert, WindowKey::PasteAnyForm})
+        if (pressed == KeyOf(key)) return true;
     return false;
 }
 

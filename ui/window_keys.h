@@ -7,18 +7,25 @@
 
 namespace kestrane {
 
-extern const QKeySequence kUndoKey;
-extern const QKeySequence kRedoKeys[2];
-extern const QKeySequence kCopyKey;
-extern const QKeySequence kPasteKey;
-extern const QKeySequence kPasteStatementsKey;
-extern const QKeySequence kCopyStatementsKey;
-extern const QKeySequence kCopyStepsKey;
-extern const QKeySequence kPasteAnyFormKey;
-extern const QKeySequence kInvertKey;
-extern const QKeySequence kPreviewKey;
-extern const QKeySequence kHistoryKey;
-extern const QKeySequence kQuitKey;
+enum class WindowKey {
+    Undo,
+    Redo,      // Ctrl+Shift+Z
+    RedoAlso,  // Ctrl+Y
+    Copy,
+    Paste,
+    PasteStatements,
+    PasteAnyForm,
+    CopyStatements,
+    CopySteps,
+    Invert,
+    Preview,
+    History,
+    Quit,
+};
+
+// Made when asked for: a key sequence held from before main() would be built, and its
+// pages touched, before the window has anything to show.
+QKeySequence KeyOf(WindowKey key);
 
 // The keys a focused grid field leaves to the window, Ctrl+C aside.
 bool IsWindowKeyInAnyField(const QKeySequence& pressed);
