@@ -627,10 +627,38 @@ bool LinearFit::Repair(const Slope& slope, const std::array<double, 9>& base, in
 }
 
 bool LinearFit::Snap(const Candidate& c, std::array<Decimal, 9>& numbers) {
+    snapRoomy_ = false;
     if (!SnapNumbers(c, numbers)) return false;
     std::array<double, 9> values{};
     for (int k = 0; k < CountOf(c.order); ++k) values[k] = numbers[k].value;
-    return Within(Read(c.order, values));
+    const Linear3 read = Read(c.order, values);
+    if (!Within(read)) return false;
+    snapRoomy_ = RoomForRounding(c.order, values, read);
+    return true;
+}
+
+bool LinearFit::RoomForRounding(Order order, const std::array<double, 9>& values, const Linear3& read) const {
+    // A reading rounds each element by well under 10^-14 of its row's scale factor
+    // (ScaleRotate), its column's (RotateScale) or the largest: a few units in the last
+    // place from each angle's value and its radians, from sine and cosine, and from each
+    // product and sum of the plane turns. Two readings of one matrix then differ by less
+    // than twice that; 10^-13 each leaves a tenfold margin, twice that for two rotations.
+    // An equivalent writing has the same factors but for their signs. Far out in the
+    // doubles, where products may overflow or lose digits below the normal range, its
+    // reading is taken instead.
+    const int scaleAt = order == Order::ScaleRotate ? 0 : 3;
+    double factor[3], largest = 0;
+    for (int k = 0; k < 3; ++k) factor[k] = std::fabs(values[scaleAt + k]), largest = Larger(largest, factor[k]);
+    if (!(largest >= 1e-200 && largest <= 1e200)) return false;
+    const double share = order == Order::RotateScaleRotate ? 4e-13 : 2e-13;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double size = order == Order::ScaleRotate   ? factor[i]
+                                : order == Order::RotateScale ? factor[j]
+                                                              : largest;
+            if (!(std::fabs(read[i][j] - linear_[i][j]) + share * size <= bound_[i][j])) return false;
+        }
+    return true;
 }
 
 bool LinearFit::SnapNumbers(const Candidate& c, std::array<Decimal, 9>& numbers) const {
@@ -855,17 +883,17 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
 }
 
 std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
-                                              std::optional<Weight>& weight) {
-    std::optional<Writing> w = Variant(order, numbers, verified, weight);
+                                              bool roomy, std::optional<Weight>& weight) {
+    std::optional<Writing> w = Variant(order, numbers, verified, roomy, weight);
     std::array<Decimal, 9> split = numbers;
     if (!Resplit(order, split)) return w;
     std::optional<Weight> otherWeight;
-    const std::optional<Writing> other = Variant(order, split, false, otherWeight);
+    const std::optional<Writing> other = Variant(order, split, false, false, otherWeight);
     if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return weight = otherWeight, other;
     return w;
 }
 
-std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified, bool roomy,
                                           std::optional<Weight>& weight) {
     weight.reset();
     if (verified && PlainlyLightest(order, numbers)) return Writing{order, numbers};
@@ -969,6 +997,8 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         // The weight as weighed, but for the space after the last statement.
         const Weight chosen = {c.weight.digits, c.weight.length - (c.weight.length > 0)};
         if (verified && w.number == numbers) return weight = chosen, w;  // as searched, which reads back
+        // The same matrix as numbers that read back with room for the rounding.
+        if (roomy && verified) return weight = chosen, w;
         std::array<double, 9> values{};
         for (int k = 0; k < 9; ++k) values[k] = w.number[k].value;
         if (Within(Read(order, values))) return weight = chosen, w;
@@ -1026,13 +1056,13 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
     std::optional<Writing> w;
     std::optional<Weight> weighed;
     if (Search(c, numbers)) {
-        w = BestVariant(order, numbers, true, weighed);
+        w = BestVariant(order, numbers, true, snapRoomy_, weighed);
     } else if (exactOnly_) {
         // With no room at all, only a writing with the reader's own bits reads back: the
         // round numbers in another of their equivalent writings may be the one that made
         // the matrix.
         SnapNumbers(c, numbers);
-        w = BestVariant(order, numbers, false, weighed);
+        w = BestVariant(order, numbers, false, false, weighed);
     }
     if (!w) return false;
     // A scale by 0 does not read, however near the bound lets it come: a factor of 0 where

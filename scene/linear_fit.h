@@ -87,12 +87,17 @@ class LinearFit {
     bool Search(const Candidate& c, std::array<Decimal, 9>& numbers);
     bool Repair(const Slope& slope, const std::array<double, 9>& base, int n, std::array<Decimal, 9>& numbers,
                 Element& e) const;
-    // The lightest equivalent writing that reads back; `verified` when `numbers` do.
-    // `weight` receives its WeightOf where the equivalent writings were weighed.
-    std::optional<Writing> BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+    // The lightest equivalent writing that reads back; `verified` when `numbers` do, and
+    // `roomy` when they do with room for the rounding of another reading (RoomForRounding),
+    // so that an equivalent writing needs no reading of its own. `weight` receives its
+    // WeightOf where the equivalent writings were weighed.
+    std::optional<Writing> BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified, bool roomy,
                                        std::optional<Weight>& weight);
-    std::optional<Writing> Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
+    std::optional<Writing> Variant(Order order, const std::array<Decimal, 9>& numbers, bool verified, bool roomy,
                                    std::optional<Weight>& weight);
+    // Whether `read`, the reading of `values`, lies within the bound with room for the
+    // rounding of any reading of the same matrix with the same factors, signs aside.
+    bool RoomForRounding(Order order, const std::array<double, 9>& values, const Linear3& read) const;
     bool Consider(Order order, const std::array<double, 9>& exact, unsigned pinned, std::optional<Writing>& best,
                   Weight& weight);
     static Linear3 Read(Order order, const std::array<double, 9>& values);
@@ -101,6 +106,7 @@ class LinearFit {
     double Worst(const Element& e) const;  // the largest share of its bound an element misses by
 
     Linear3 linear_, bound_;
+    bool snapRoomy_ = false;  // what Snap last took read back with RoomForRounding
     double angleReach_ = 0;   // the farthest an angle may move in one step of the search
     bool exactOnly_ = false;  // some bound is 0
 };

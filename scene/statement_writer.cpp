@@ -66,16 +66,18 @@ bool Lighter(const scene::Weight& a, const scene::Weight& b) {
 // weighed in any order: the translation's, known already, first.
 bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, const std::array<Decimal, 3>& translation,
                     std::array<Decimal, 12>& elements, scene::Weight& weight) {
-    // At least their digits up to five each, a cheaper look first where that may tell. The
-    // translation's digits are known: a look at them could count more than they have (the
-    // quotients' rounding near 1e50) and turn away a lighter text.
-    int least = most < 12 * 5 ? 0 : most + 1;
+    // At least their digits up to a cap each, a cheaper look first: five, or more where the
+    // writing to beat has more than twelve times as many, so that twelve elements at the cap
+    // still pass it. The translation's digits are known: a look at them could count more
+    // than they have (the quotients' rounding near 1e50) and turn away a lighter text.
+    const int cap = std::max(5, std::min(most / 12 + 1, 17));
+    int least = 12 * cap > most ? 0 : most + 1;  // where it cannot tell, no look
     for (int k = 0; k < 12 && least <= most; ++k) {
         const double x = m[k / 3][k % 3], b = t.bound[k / 3][k % 3];
-        least += k >= 9 ? std::min(scene::SignificantDigits(translation[k - 9]), 5)
-                        : scene::DigitsWithin(x, x - b, x + b, 4);
+        least += k >= 9 ? std::min(scene::SignificantDigits(translation[k - 9]), cap)
+                        : scene::DigitsWithin(x, x - b, x + b, cap - 1);
     }
-    if (least > most && most < 12 * 5) return false;
+    if (least > most && 12 * cap > most) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"
     for (int step = 0; step < 12; ++step) {
         const int k = (step + 9) % 12;
