@@ -3,7 +3,8 @@
 // and round factors, with general ones as another tool prints them, and as Copy, %.6f and
 // %.4f print them. Each explanation is timed on its own, in interleaved rounds, next to the
 // statement reader on the statements that made its matrix. The figure is the median time of
-// one explanation; its spread is that median's over the rounds. With --check, exits non-zero
+// one explanation, each the least of three passes apart; its spread is that median's over
+// the rounds. With --check, exits non-zero
 // when a goal is missed.
 #include <algorithm>
 #include <charconv>
@@ -118,31 +119,41 @@ struct Figure {
     Spread explain, read, ratio;  // seconds per explanation and per reading; their ratio
 };
 
-// Each round times every explanation and every reading of the corpus one by one, the two
-// in turn first; a round's figure is the median over the corpus.
+// Each round times every explanation and every reading of the corpus one by one, in three
+// passes over the corpus, the two in turn (which first alternates from round to round). An
+// explanation's time in a round is its least over the passes: the passes are apart, so that
+// no explanation follows itself and finds the caches and branches it left, and the least of
+// three leaves out a pass the machine was busy elsewhere, as the batches of the other figures
+// do. A round's figure is the median over the corpus.
+constexpr int kPasses = 3;
+
 Figure Time(const std::vector<Case>& corpus, int rounds) {
     std::vector<double> explain(corpus.size()), read(corpus.size());
     std::vector<double> explains, reads, ratios;
-    const auto explainAll = [&] {
+    const auto explainAll = [&](bool first) {
         for (std::size_t k = 0; k < corpus.size(); ++k) {
             const double start = Now();
             Keep(StatementText(corpus[k].m, corpus[k].tolerance));
-            explain[k] = Now() - start;
+            const double time = Now() - start;
+            explain[k] = first ? time : std::min(explain[k], time);
         }
     };
-    const auto readAll = [&] {
+    const auto readAll = [&](bool first) {
         for (std::size_t k = 0; k < corpus.size(); ++k) {
             const double start = Now();
             Keep(ReadStatements(corpus[k].statements));
-            read[k] = Now() - start;
+            const double time = Now() - start;
+            read[k] = first ? time : std::min(read[k], time);
         }
     };
-    explainAll(), readAll();  // first touches out of the way
+    explainAll(true), readAll(true);  // first touches out of the way
     for (int r = 0; r < rounds; ++r) {
-        if (r % 2) {
-            explainAll(), readAll();
-        } else {
-            readAll(), explainAll();
+        for (int pass = 0; pass < kPasses; ++pass) {
+            if (r % 2) {
+                explainAll(pass == 0), readAll(pass == 0);
+            } else {
+                readAll(pass == 0), explainAll(pass == 0);
+            }
         }
         explains.push_back(Median(explain));
         reads.push_back(Median(read));
