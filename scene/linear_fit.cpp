@@ -197,11 +197,17 @@ void FormsOf(const Decimal& angle, AngleForms& f) {
                       ? f.weight[0]
                       : Weight{f.weight[0].digits, f.weight[0].length + (x.digits > 0 ? 1 : -1)};
     // x + 180 and 180 − x, each brought back into (-180, 180] in the same sum; their values
-    // only for the writing taken.
-    f.ok[2] = PlusWhole(x, x.value > 0 ? -180 : 180, f.form[2], false);
-    f.ok[3] = PlusWhole(Negated(x), x.value < 0 ? -180 : 180, f.form[3], false);
-    for (int k = 2; k < 4; ++k)
-        if (f.ok[k]) f.weight[k] = NumberWeight(f.form[k]);
+    // only for the writing taken. The two are 180 − |x| with opposite signs, but for x of 0
+    // and 180, where both are 180 and 0.
+    f.ok[2] = f.ok[3] = PlusWhole(x, x.value > 0 ? -180 : 180, f.form[2], false);
+    if (!f.ok[2]) return;
+    f.weight[2] = NumberWeight(f.form[2]);
+    if (x.value == 180 || x.digits == 0) {
+        f.form[3] = f.form[2], f.weight[3] = f.weight[2];
+        return;
+    }
+    f.form[3] = Negated(f.form[2]);
+    f.weight[3] = {f.weight[2].digits, f.weight[2].length + (f.form[2].digits > 0 ? 1 : -1)};
 }
 
 // The same rotation composed with a half turn F about X, Y or Z (or none), F · R (`left`)
