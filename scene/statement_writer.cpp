@@ -72,7 +72,8 @@ bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, const 
     // than they have (the quotients' rounding near 1e50) and turn away a lighter text.
     const int cap = std::max(5, std::min(most / 12 + 1, 17));
     int least = 12 * cap > most ? 0 : most + 1;  // where it cannot tell, no look
-    for (int k = 0; k < 12 && least <= most; ++k) {
+    for (int step = 0; step < 12 && least <= most; ++step) {
+        const int k = (step + 9) % 12;  // the translation, known already, first
         const double x = m[k / 3][k % 3], b = t.bound[k / 3][k % 3];
         least += k >= 9 ? std::min(scene::SignificantDigits(translation[k - 9]), cap)
                         : scene::DigitsWithin(x, x - b, x + b, cap - 1);
