@@ -470,6 +470,13 @@ bool PlainlyLightest(Order order, const std::array<Decimal, 9>& numbers) {
     return !turns || !equal;
 }
 
+// Whether some rotation turns by exactly ±90° about Y.
+bool AtLock(Order order, const std::array<Decimal, 9>& numbers) {
+    for (const Statement& s : StatementsOf(order))
+        if (!s.scale && std::fabs(numbers[s.at + 1].value) == 90) return true;
+    return false;
+}
+
 // At exactly ±90° about Y a rotation depends on a − c (at +90°) or a + c (at −90°) alone:
 // the split of that turn between a and c with the fewest digits, then the shortest. The
 // turn in whole parts: c of one digit at some power of ten, or 0. False when no split is
@@ -891,11 +898,12 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
 std::optional<Writing> LinearFit::BestVariant(Order order, const std::array<Decimal, 9>& numbers, bool verified,
                                               bool roomy, std::optional<Weight>& weight) {
     std::optional<Writing> w = Variant(order, numbers, verified, roomy, weight);
+    if (!AtLock(order, numbers)) return w;
     std::array<Decimal, 9> split = numbers;
     if (!Resplit(order, split)) return w;
     std::optional<Weight> otherWeight;
-    const std::optional<Writing> other = Variant(order, split, false, false, otherWeight);
-    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) return weight = otherWeight, other;
+    std::optional<Writing> other = Variant(order, split, false, false, otherWeight);
+    if (other && (!w || Lighter(WeightOf(*other), WeightOf(*w)))) weight = otherWeight, w = other;
     return w;
 }
 
