@@ -222,6 +222,24 @@ constexpr TurnForms kRightTurns[4] = {{0, 0, 0}, {2, 1, 1}, {2, 1, 3}, {0, 0, 2}
 constexpr int kOtherAC[4] = {2, 3, 0, 1};                                           // + 180
 constexpr int kOtherB[4] = {3, 2, 1, 0};                                            // 180 − ·
 
+// The eight writings of one rotation, F · R (`left`) or R · F for each half turn F and
+// either solution: each angle's form, in turn order none, X, Y, Z, each solution after the
+// other.
+struct TurnTable {
+    int form[2][8][3];  // by left, then turn
+};
+constexpr TurnTable kTurnTable = [] {
+    TurnTable table{};
+    for (int left = 0; left < 2; ++left)
+        for (int t = 0; t < 8; ++t) {
+            const TurnForms& f = (left ? kLeftTurns : kRightTurns)[t / 2];
+            int* form = table.form[left][t];
+            form[0] = f.a, form[1] = f.b, form[2] = f.c;
+            if (t % 2 == 1) form[0] = kOtherAC[f.a], form[1] = kOtherB[f.b], form[2] = kOtherAC[f.c];
+        }
+    return table;
+}();
+
 // Among equally light writings: the fewest negative scale factors, then the negative ones
 // earliest in x, y, z order.
 int SignRank(const Three& s) {
@@ -923,15 +941,12 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
     constexpr int kTurns = 8;
     const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns], std::array<AngleForms, 3>& forms) {
         for (int k = 0; k < 3; ++k) FormsOf(numbers[at + k], forms[k]);
-        const TurnForms* table = left ? kLeftTurns : kRightTurns;
         for (int t = 0; t < kTurns; ++t) {
             Turn& turn = turns[t];
-            const TurnForms& f = table[t / 2];
             turn.axis = t / 2 - 1;
-            turn.form[0] = f.a, turn.form[1] = f.b, turn.form[2] = f.c;
-            if (t % 2 == 1) turn.form[0] = kOtherAC[f.a], turn.form[1] = kOtherB[f.b], turn.form[2] = kOtherAC[f.c];
-            turn.ok = true;
-            for (int k = 0; k < 3; ++k) turn.ok = turn.ok && forms[k].ok[turn.form[k]];
+            const int* form = kTurnTable.form[left][t];
+            turn.form[0] = form[0], turn.form[1] = form[1], turn.form[2] = form[2];
+            turn.ok = forms[0].ok[form[0]] && forms[1].ok[form[1]] && forms[2].ok[form[2]];
             if (!turn.ok) continue;
             const Weight w[3] = {forms[0].weight[turn.form[0]], forms[1].weight[turn.form[1]],
                                  forms[2].weight[turn.form[2]]};
