@@ -56,14 +56,19 @@ inline constexpr std::int64_t kWholePowers[] = {1,
                                                 10000000000000000,
                                                 100000000000000000};
 
-// Decimal digits of n: most of the writer's numbers have a few, told by a comparison or
-// so; others from the bit length, ⌊log10 2^b⌋ ≈ b · 1233 / 4096.
+// Decimal digits of n (0 has one) from the bit length, ⌊log10 2^b⌋ ≈ b · 1233 / 4096, and
+// one comparison: no branch on the number itself, whose digits vary from one call to the
+// next. (n | 1 has n's digits: an even n is not one short of a power of ten.)
+inline constexpr std::array<std::uint64_t, 20> kDigitPowers = [] {  // 10^0 … 10^19
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+}();
 inline int DigitCount(std::uint64_t n) {
-    if (n < 10) return 1;
-    if (n < 100) return 2;
-    if (n < 1000) return 3;
-    const int guess = static_cast<int>((std::bit_width(n | 1) * 1233) >> 12);
-    return guess + (guess < 18 && n >= static_cast<std::uint64_t>(kWholePowers[guess]));
+    n |= 1;
+    const int guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);  // at most 19
+    return guess + (n >= kDigitPowers[static_cast<std::size_t>(guess)]);
 }
 
 inline std::uint64_t Magnitude(std::int64_t n) {
