@@ -154,10 +154,6 @@ char* WriteStatement(char* out, const char* word, const Three& c, bool scale, bo
 
 Weight Plus(Weight a, Weight b) { return {a.digits + b.digits, a.length + b.length}; }
 
-bool Lighter(const Weight& a, const Weight& b) {
-    return a.digits != b.digits ? a.digits < b.digits : a.length < b.length;
-}
-
 // Angles in degrees, in (-180, 180].
 double Degrees(double radians) {
     double d = (radians * 180) / kPi;
@@ -1006,12 +1002,9 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         const Weight w = Plus(Plus(first[f].weight, second[g].weight), scaleWeight[mask]);
         return Choice{w, scaleRank[mask], f * kTurns + g, false};
     };
-    const auto before = [](const Choice& a, const Choice& b) {
-        if (a.weight.digits != b.weight.digits) return a.weight.digits < b.weight.digits;
-        if (a.weight.length != b.weight.length) return a.weight.length < b.weight.length;
-        if (a.rank != b.rank) return a.rank < b.rank;
-        return a.index < b.index;
-    };
+    // By weight, then rank (0 to 7), then index (below 64), as one number.
+    const auto key = [](const Choice& c) { return (WeightKey(c.weight) << 3 | c.rank) << 6 | c.index; };
+    const auto before = [&](const Choice& a, const Choice& b) { return key(a) < key(b); };
     // The writing of a choice where it reads back, with its weight.
     const auto taken = [&](const Choice& c) -> std::optional<Writing> {
         const Turn& f = first[c.index / kTurns];

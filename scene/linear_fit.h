@@ -4,6 +4,7 @@
 // authors write them, with the fewest digits that read back within a bound on each element.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,12 @@ struct Weight {
     int digits = 0;
     int length = 0;
 };
+
+// The order of weights as one number, digits above length (both at least 0 and far below
+// 2^31): a comparison without a branch on which of the two decides.
+inline std::int64_t WeightKey(const Weight& w) { return static_cast<std::int64_t>(w.digits) << 32 | w.length; }
+// Fewer digits first, then the shorter.
+inline bool Lighter(const Weight& a, const Weight& b) { return WeightKey(a) < WeightKey(b); }
 
 // The statements, "scale <…> rotate <…>", each left out where it does nothing (a scale of
 // all 1, a rotation of all 0) and a vector of three equal components as one float; ""

@@ -56,11 +56,6 @@ scene::Weight VectorWeight(const std::array<Decimal, 3>& c) {
     return {w[0].digits + w[1].digits + w[2].digits, 2 + w[0].length + 2 + w[1].length + 2 + w[2].length};
 }
 
-// Fewer digits first, then the shorter.
-bool Lighter(const scene::Weight& a, const scene::Weight& b) {
-    return a.digits != b.digits ? a.digits < b.digits : a.length < b.length;
-}
-
 // The matrix statement's elements and weight, or nothing once its digits pass `most`; the
 // translation's elements are those given. Digits only add up, so the elements may be
 // weighed in any order: the translation's, known already, first.
@@ -176,7 +171,7 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
         if (!w) return;
         scene::Weight weight = found;
         if (moves) weight = {weight.digits + shift.digits, weight.length + (weight.length > 0) + 10 + shift.length};
-        if (!best || Lighter(weight, lightest)) best = w, lightest = weight;
+        if (!best || scene::Lighter(weight, lightest)) best = w, lightest = weight;
     };
     const std::optional<Writing> scaleRotate = fit.Best(Order::ScaleRotate, scene::LinearFit::kAnyLook, &found);
     offer(scaleRotate);
@@ -214,7 +209,7 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     scene::Weight matrixWeight;
     if ((!best || lightest.digits >= 12) &&
         MatrixElements(m, t, best ? lightest.digits : 1 << 30, translation, elements, matrixWeight) &&
-        (!best || Lighter(matrixWeight, lightest))) {
+        (!best || scene::Lighter(matrixWeight, lightest))) {
         std::string text;
         text.reserve(8 + 12 * (scene::kLongestText + 2));
         text += "matrix <";
