@@ -167,7 +167,8 @@ char* WriteText(char* out, const Decimal& d) {
     if (!WritesPlain(d, s)) return WriteScientific(out, d.digits, d.exponent);
     // The digits are written in place, at most 17 of them, the point moved in after.
     const std::uint64_t magnitude = Magnitude(d.digits);
-    if (d.digits < 0) *out++ = '-';
+    *out = '-';
+    out += d.digits < 0;  // the sign, written where it is wanted, without a branch
     if (d.exponent >= 0) {
         out = std::to_chars(out, out + 17, magnitude).ptr;
         return std::fill_n(out, d.exponent, '0');

@@ -85,10 +85,11 @@ inline Shape ShapeOf(const Decimal& d) {
     return {count, d.exponent + count - 1};
 }
 
+// The digits, the zeros after them (exponent ≥ 0), or a point among them, or "0." and the
+// zeros after the point (first digit below 10^0): in sums, without a branch on the shape,
+// which varies from one number to the next.
 inline int PlainLength(const Decimal& d, const Shape& s) {
-    if (d.exponent >= 0) return s.count + d.exponent;
-    if (s.exponent >= 0) return s.count + 1;
-    return 1 + s.count - s.exponent;  // "0." and the zeros after the point
+    return s.count + std::max(d.exponent, 0) + (d.exponent < 0) + std::max(-s.exponent, 0);
 }
 
 // The room for sums of digits: the largest magnitude that, times 10^k, stays below a
