@@ -965,17 +965,20 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
     const Three scale = ThreeAt(numbers, scaleAt);
     const auto maskOf = [](int axis) { return axis < 0 ? 0 : 7 ^ (1 << axis); };
     const Weight plain[3] = {NumberWeight(scale[0]), NumberWeight(scale[1]), NumberWeight(scale[2])};
+    // (Selected, not branched on: which factors flip varies from one writing to the next.)
     const auto flipped = [&](int mask) {
         Three s = scale;
-        for (int k = 0; k < 3; ++k)
-            if (mask >> k & 1) s[k] = Negated(s[k]);
+        for (int k = 0; k < 3; ++k) {
+            const bool flip = mask >> k & 1;
+            s[k].digits = flip ? -s[k].digits : s[k].digits;
+            s[k].value = flip ? -s[k].value : s[k].value;
+        }
         return s;
     };
     // A negated factor has the same digits and one sign more or less.
     const auto flippedWeight = [&](const Three& s, int mask) {
         Weight w[3] = {plain[0], plain[1], plain[2]};
-        for (int k = 0; k < 3; ++k)
-            if (mask >> k & 1) w[k].length += s[k].digits < 0 ? 1 : -1;
+        for (int k = 0; k < 3; ++k) w[k].length += (mask >> k & 1) * (s[k].digits < 0 ? 1 : -1);
         return StatementWeight(s, w, true);
     };
     // Only the weights are kept: the one writing taken flips its factors again.
@@ -1032,13 +1035,18 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
     // choices with a pair of axes, the lightest is each rotation's lightest turn about its
     // axis (the first of equals) together.
     int lightestAbout[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};  // of each rotation, by the axis + 1
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < (two ? 2 : 1); ++r) {
         const Turn* turns = r == 0 ? first : second;
-        for (int t = 0; t < (r == 0 ? kTurns : secondCount); ++t) {
-            int& best = lightestAbout[r][turns[t].axis + 1];
-            if (turns[t].ok && (best < 0 || Lighter(turns[t].weight, turns[best].weight))) best = t;
+        // The two solutions about each axis in turn: the second only where it is lighter, or
+        // where the first does not read (selected, not branched on).
+        for (int a = 0; a < 4; ++a) {
+            const Turn& x = turns[2 * a];
+            const Turn& y = turns[2 * a + 1];
+            const bool other = y.ok & (!x.ok | Lighter(y.weight, x.weight));
+            lightestAbout[r][a] = other ? 2 * a + 1 : x.ok ? 2 * a : -1;
         }
     }
+    if (!two) lightestAbout[1][0] = 0;  // no second rotation: its writing that does nothing
     std::optional<Choice> lightest;
     for (const int f : lightestAbout[0])
         for (int b = 0; b < (two ? 4 : 1); ++b) {
