@@ -702,14 +702,14 @@ bool LinearFit::SnapNumbers(const Candidate& c, std::array<Decimal, 9>& numbers)
         for (int j = 0; j < 3; ++j) {
             const double b = bound_[i][j];
             least = Smaller(least, b);
-            if (c.order == Order::ScaleRotate) {
-                alongScale[i] = Smaller(alongScale[i], b);
-                perDegree = Smaller(perDegree, b / std::fabs(v[i]));
-            } else if (c.order == Order::RotateScale) {
-                alongScale[j] = Smaller(alongScale[j], b);
-                perDegree = Smaller(perDegree, b / std::fabs(v[3 + j]));
-            }
+            if (c.order == Order::ScaleRotate) alongScale[i] = Smaller(alongScale[i], b);
+            if (c.order == Order::RotateScale) alongScale[j] = Smaller(alongScale[j], b);
         }
+    // The least of each row's (column's) bounds over its factor: a quotient keeps the order
+    // of what is divided, so it is the least of the elements' quotients.
+    if (c.order != Order::RotateScaleRotate)
+        for (int k = 0; k < 3; ++k)
+            perDegree = Smaller(perDegree, alongScale[k] / std::fabs(v[c.order == Order::ScaleRotate ? k : 3 + k]));
     if (c.order == Order::RotateScaleRotate) {
         for (int k = 0; k < 3; ++k) size = Larger(size, std::fabs(v[3 + k]));
         alongScale = {least, least, least};
