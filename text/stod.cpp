@@ -37,7 +37,20 @@ constexpr std::array<double, kTenthsCount> MakeTenths() {
 constexpr auto kTens = MakeTens();
 constexpr auto kTenths = MakeTenths();
 
+// 1.0 / kTens[n], the very doubles the division gives (it rounds the same at compile time),
+// so that a negative exponent's F = 1 / F costs a look-up, not a division at the end of
+// the reading.
+constexpr std::array<double, kTensCount> MakeInverseTens() {
+    std::array<double, kTensCount> t{};
+    for (std::size_t n = 0; n < kTensCount; ++n) t[n] = 1.0 / kTens[n];
+    return t;
+}
+
+constexpr auto kInverseTens = MakeInverseTens();
+
 double Tens(std::size_t n) { return n < kTensCount ? kTens[n] : INFINITY; }
+// 1 / Tens(n); 1 / ∞ is 0.
+double InverseTens(std::size_t n) { return n < kTensCount ? kInverseTens[n] : 0.0; }
 
 // R := d × 10^n + R. Adding a zero digit leaves R as it is, even beyond 10^308, where
 // 0 × ∞ would be NaN.
@@ -103,11 +116,7 @@ bool ReadCommonNumber(std::string_view text, double& result) {
     if (p != end) return false;
     if (negative) R = R * (-1.0);
     // As in the general reading, a zero mantissa stays zero whatever the exponent.
-    if (scaled && R != 0) {
-        double F = Tens(exponent);
-        if (divided) F = 1.0 / F;
-        R = R * F;
-    }
+    if (scaled && R != 0) R = R * (divided ? InverseTens(exponent) : Tens(exponent));
     result = R;
     return true;
 }
