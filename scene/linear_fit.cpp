@@ -324,31 +324,45 @@ using Slope = std::array<Element, 9>;
 
 // How each element moves with each number: a scale factor moves its row (ScaleRotate) or
 // column (RotateScale) of the rotation, or the product of R1's column and R2's row; an
-// angle moves the rotation by its slope, scaled as the rotation is.
+// angle moves the rotation by its slope, scaled as the rotation is. A product by a diagonal
+// matrix or by the identity is taken as the scaling or copy it is: its other terms are
+// products by 0, which change no sum but the sign of a zero.
 Slope SlopeOf(Order order, const std::array<double, 9>& v) {
     Slope slope{};
     const auto put = [&](int k, const Linear3& d) {
         for (int m = 0; m < 9; ++m) slope[k][m] = d[m / 3][m % 3];
     };
-    const auto rotation = [&](int at, const Linear3& before, const Linear3& after) {
+    // Each angle's slope of the rotation, moved as the rotation's place in the order moves it.
+    const auto rotation = [&](int at, const auto& moved) {
         const Slopes s = SlopesOf(v[at], v[at + 1], v[at + 2]);
-        for (int k = 0; k < 3; ++k) put(at + k, Product(Product(before, s.d[k]), after));
+        for (int k = 0; k < 3; ++k) put(at + k, moved(s.d[k]));
         return s.r;
     };
-    const Linear3 identity = Diagonal(1, 1, 1);
     if (order == Order::ScaleRotate) {
-        const Linear3 r = rotation(3, Diagonal(v[0], v[1], v[2]), identity);
+        const Linear3 r = rotation(3, [&](const Linear3& d) {  // diag(v0, v1, v2) · d
+            Linear3 t;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) t[i][j] = v[i] * d[i][j];
+            return t;
+        });
         for (int k = 0; k < 3; ++k)
             for (int j = 0; j < 3; ++j) slope[k][3 * k + j] = r[k][j];
     } else if (order == Order::RotateScale) {
-        const Linear3 r = rotation(0, identity, Diagonal(v[3], v[4], v[5]));
+        const Linear3 r = rotation(0, [&](const Linear3& d) {  // d · diag(v3, v4, v5)
+            Linear3 t;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) t[i][j] = d[i][j] * v[3 + j];
+            return t;
+        });
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < 3; ++i) slope[3 + k][3 * i + k] = r[i][k];
     } else {
         const Linear3 d = Diagonal(v[3], v[4], v[5]);
         const Slopes second = SlopesOf(v[6], v[7], v[8]);
-        const Linear3 first = rotation(0, identity, Product(d, second.r));
-        rotation(6, Product(first, d), identity);
+        const Linear3 after = Product(d, second.r);
+        const Linear3 first = rotation(0, [&](const Linear3& turn) { return Product(turn, after); });
+        const Linear3 before = Product(first, d);
+        rotation(6, [&](const Linear3& turn) { return Product(before, turn); });
         for (int k = 0; k < 3; ++k)
             for (int m = 0; m < 9; ++m) slope[3 + k][m] = first[m / 3][k] * second.r[k][m % 3];
     }
