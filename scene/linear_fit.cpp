@@ -705,8 +705,10 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
         }
         return true;
     };
+    Element bounds;  // element by element, as the search takes them
+    for (int m = 0; m < 9; ++m) bounds[m] = bound_[m / 3][m % 3];
     bool room = true;
-    for (int m = 0; m < 9; ++m) room = room && bound_[m / 3][m % 3] > 0;
+    for (int m = 0; m < 9; ++m) room = room && bounds[m] > 0;
     if (!room) return worst <= 1 && exactly();  // nothing to round in
 
     // The fit is taken in numbers of one size: a scale factor relative to itself (a
@@ -812,15 +814,17 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             double low = -reach, high = reach;
             if (var > 0) {
                 const double perVar = 1 / var;
+                // How each element moves along: the nine sums are taken side by side, each
+                // in the order of the numbers that follow.
+                Element along = slope[k];
+                for (int f = 0; f < free.count; ++f) {
+                    const int r = free.index[f];
+                    const double with = cov[r][k], from = unit[k], to = unit[r];
+                    for (int m = 0; m < 9; ++m) along[m] += slope[r][m] * with * perVar / from * to;
+                }
                 for (int m = 0; m < 9; ++m) {
-                    double along = slope[k][m];
-                    for (int f = 0; f < free.count; ++f) {
-                        const int r = free.index[f];
-                        along += slope[r][m] * cov[r][k] * perVar / unit[k] * unit[r];
-                    }
-                    const double bound = bound_[m / 3][m % 3];
-                    if (along == 0) continue;
-                    const double a = (-bound - e[m]) / along, b = (bound - e[m]) / along;
+                    if (along[m] == 0) continue;
+                    const double a = (-bounds[m] - e[m]) / along[m], b = (bounds[m] - e[m]) / along[m];
                     low = Larger(low, Smaller(a, b) * kRoomShare);
                     high = Smaller(high, Larger(a, b) * kRoomShare);
                 }
