@@ -384,14 +384,14 @@ struct LeastSquares {
     double scale = 1;
 
     // Over the numbers free[0 … count), which the positions of `a`, `covariance` and a
-    // step then follow.
-    bool Set(const Slope& slope, const Linear3& bound, const int* free, int count) {
+    // step then follow, each number in its unit (slope · unit).
+    bool Set(const Slope& slope, const std::array<double, 9>& unit, const Linear3& bound, const int* free, int count) {
         n = count;
         double largest = 0;
         for (int m = 0; m < 9; ++m) {
             weight[m] = bound[m / 3][m % 3];
             for (int k = 0; k < n; ++k) {
-                a[m][k] = slope[free[k]][m] / weight[m];
+                a[m][k] = slope[free[k]][m] * unit[free[k]] / weight[m];
                 largest = Larger(largest, std::fabs(a[m][k]));
             }
         }
@@ -730,11 +730,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     const auto fit = [&](const Free& free, std::array<double, 9>& p, const Element& e, bool step) {
         slope = SlopeOf(c.order, p);
         if (free.count == 0) return true;
-        Slope scaled = slope;
-        for (int k = 0; k < n; ++k)
-            for (int m = 0; m < 9; ++m) scaled[k][m] *= unit[k];
         LeastSquares ls;
-        if (!ls.Set(scaled, bound_, free.index, free.count)) return false;
+        if (!ls.Set(slope, unit, bound_, free.index, free.count)) return false;
         if (step) {
             double move[9];
             ls.Fit(e, move);
@@ -775,11 +772,15 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     // angles that nearly turn about one axis, a turn nearly free between two rotations)
     // comes last, where the round others have placed it. One that moves beyond what the
     // slopes foresee has those still free fitted again where they then are.
+    bool first = true;  // the first pass starts from the slopes and covariance as the fit left them
     for (const double kappa : {3.0, 1.0}) {
         std::array<double, 9> p = base;
         e = error;
-        slope = baseSlope;
-        std::copy(&baseCov[0][0], &baseCov[0][0] + 81, &cov[0][0]);
+        if (!first) {
+            slope = baseSlope;
+            std::copy(&baseCov[0][0], &baseCov[0][0] + 81, &cov[0][0]);
+        }
+        first = false;
         for (int k = 0; k < n; ++k)
             if (c.pinned >> k & 1) numbers[k] = ExactDecimal(base[k]);
         Free free = all;
