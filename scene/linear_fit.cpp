@@ -230,19 +230,44 @@ struct Slopes {
     std::array<Linear3, 3> d;
 };
 
+// u · m for each row u of `l`, where m turns the plane (Z, X) as Ry and its slope do: only
+// m's entries 00, 02, 11, 20 and 22 are other than 0. The products by those zeros are left
+// out, and they change no sum but the sign of a zero.
+Linear3 TimesY(const Linear3& l, double m00, double m02, double m11, double m20, double m22) {
+    Linear3 p;
+    for (int i = 0; i < 3; ++i) {
+        const auto& u = l[i];
+        p[i] = {u[0] * m00 + u[2] * m20, u[1] * m11, u[0] * m02 + u[2] * m22};
+    }
+    return p;
+}
+
+// The same for m that turns the plane (X, Y) as Rz and its slope do: entries 00, 01, 10, 11
+// and 22.
+Linear3 TimesZ(const Linear3& l, double m00, double m01, double m10, double m11, double m22) {
+    Linear3 p;
+    for (int i = 0; i < 3; ++i) {
+        const auto& u = l[i];
+        p[i] = {u[0] * m00 + u[1] * m10, u[0] * m01 + u[1] * m11, u[2] * m22};
+    }
+    return p;
+}
+
 Slopes SlopesOf(double a, double b, double c) {
     const double ca = std::cos(Radians(a)), sa = std::sin(Radians(a));
     const double cb = std::cos(Radians(b)), sb = std::sin(Radians(b));
     const double cc = std::cos(Radians(c)), sc = std::sin(Radians(c));
     const Linear3 x = {{{1, 0, 0}, {0, ca, sa}, {0, -sa, ca}}};
-    const Linear3 y = {{{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}}};
-    const Linear3 z = {{{cc, sc, 0}, {-sc, cc, 0}, {0, 0, 1}}};
     constexpr double k = kPi / 180;
     const Linear3 dx = {{{0, 0, 0}, {0, -sa * k, ca * k}, {0, -ca * k, -sa * k}}};
-    const Linear3 dy = {{{-sb * k, 0, -cb * k}, {0, 0, 0}, {cb * k, 0, -sb * k}}};
-    const Linear3 dz = {{{-sc * k, cc * k, 0}, {-cc * k, -sc * k, 0}, {0, 0, 0}}};
-    const Linear3 xy = Product(x, y);
-    return {Product(xy, z), {Product(Product(dx, y), z), Product(Product(x, dy), z), Product(xy, dz)}};
+    // y = {{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}}, z = {{cc, sc, 0}, {-sc, cc, 0}, {0, 0, 1}},
+    // dy and dz their slopes.
+    const auto timesY = [&](const Linear3& l) { return TimesY(l, cb, -sb, 1, sb, cb); };
+    const auto timesDy = [&](const Linear3& l) { return TimesY(l, -sb * k, -cb * k, 0, cb * k, -sb * k); };
+    const auto timesZ = [&](const Linear3& l) { return TimesZ(l, cc, sc, -sc, cc, 1); };
+    const auto timesDz = [&](const Linear3& l) { return TimesZ(l, -sc * k, cc * k, -cc * k, -sc * k, 0); };
+    const Linear3 xy = timesY(x);
+    return {timesZ(xy), {timesZ(timesY(dx)), timesZ(timesDy(x)), timesDz(xy)}};
 }
 
 Linear3 Diagonal(double a, double b, double c) { return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}}; }
