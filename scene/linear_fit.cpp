@@ -823,6 +823,9 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             double narrowest = kInfinity;
             for (int f = 0; f < free.count; ++f) {
                 const int k = free.index[f];
+                // One that does not look round has a width of ∞ (or NaN), never below the
+                // narrowest: it is taken only as the first, where no round one is narrower.
+                if (!round[k] && f > 0) continue;
                 const double spread = std::sqrt(Larger(cov[k][k], 0.0)) * unit[k];
                 const double width = spread / (IsScale(c.order, k) ? unit[k] : Larger(std::fabs(p[k]), 1.0)) +
                                      (round[k] ? 0 : kInfinity / 2);
