@@ -443,7 +443,7 @@ struct LeastSquares {
                     l[i][j] = sum * inverse[j];
                 }
             }
-        double li[9][9] = {};  // L⁻¹, lower
+        double li[9][9];  // L⁻¹, lower: each entry read is set before
         for (int i = 0; i < n; ++i) {
             li[i][i] = inverse[i];
             for (int j = 0; j < i; ++j) {
@@ -885,10 +885,12 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
                 p[r] += follow;
                 for (int m = 0; m < 9; ++m) e[m] += follow * slope[r][m];
             }
+            double fixed[9];  // k's row, which the updates leave as it is
+            for (int g = 0; g < free.count; ++g) fixed[g] = cov[k][free.index[g]];
             for (int f = 0; f < free.count; ++f) {
                 const int r = free.index[f];
                 const double share = cov[r][k] * perVar;
-                for (int g = 0; g < free.count; ++g) cov[r][free.index[g]] -= share * cov[k][free.index[g]];
+                for (int g = 0; g < free.count; ++g) cov[r][free.index[g]] -= share * fixed[g];
             }
         }
         if (!ok) continue;
