@@ -1322,11 +1322,11 @@ bool LinearFit::QuarterTurnsMayBeRound(const Writing& w) const {
         for (const double b : row) least = Smaller(least, b);
     for (int k = 0; k < 3; ++k) smallest = Smaller(smallest, std::fabs(w.number[scaleAt + k].value));
     const double reach = Smaller(1.0, 10 * (180 / kPi) * least / smallest);
-    for (int j = 0; j < 3; ++j)
-        for (const double x : {element(0, j), element(j, 2)}) {
-            const double b = Degrees(std::asin(Larger(-1.0, Smaller(1.0, x))));
-            if (DigitsWithin(b, b - reach, b + reach, kSnapDigits) <= kSnapDigits) return true;
-        }
+    // The first row and the last column, their shared corner once.
+    for (const double x : {element(0, 0), element(0, 1), element(0, 2), element(1, 2), element(2, 2)}) {
+        const double b = Degrees(std::asin(Larger(-1.0, Smaller(1.0, x))));
+        if (DigitsWithin(b, b - reach, b + reach, kSnapDigits) <= kSnapDigits) return true;
+    }
     return false;
 }
 
