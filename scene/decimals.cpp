@@ -311,10 +311,19 @@ bool FewDigitsNear(double x, double low, double high, double width, Decimal& d) 
                 break;
             }
     if (e < finest) {
+        // Each look at a coarser power that holds a multiple keeps its quotients, which the
+        // one that holds none overwrites.
         e = finest;
-        while (e + 1 <= coarsest - kRoundLevels && holds(e + 1)) ++e;
+        bool held = false;
+        std::int64_t heldLowest = 0, heldHighest = 0;
+        while (e + 1 <= coarsest - kRoundLevels && holds(e + 1)) {
+            ++e;
+            held = true;
+            heldLowest = lowest, heldHighest = highest;
+        }
+        if (held) lowest = heldLowest, highest = heldHighest;
         // Rounding in the quotients may leave no multiple at the width's own power.
-        if (!holds(e)) {
+        if (!held && !holds(e)) {
             for (int finer = 1; finer <= 2; ++finer)
                 if (NearestMultiple(x, low, high, e - finer, d)) return d;
             return ExactDecimal(x);

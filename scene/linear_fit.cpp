@@ -250,19 +250,44 @@ struct Slopes {
     std::array<Linear3, 3> d;
 };
 
+// u · m for each row u of `l`, where m turns the plane (Z, X) as Ry and its slope do: only
+// m's entries 00, 02, 11, 20 and 22 are other than 0. The products by those zeros are left
+// out, and they change no sum but the sign of a zero.
+Linear3 TimesY(const Linear3& l, double m00, double m02, double m11, double m20, double m22) {
+    Linear3 p;
+    for (int i = 0; i < 3; ++i) {
+        const auto& u = l[i];
+        p[i] = {u[0] * m00 + u[2] * m20, u[1] * m11, u[0] * m02 + u[2] * m22};
+    }
+    return p;
+}
+
+// The same for m that turns the plane (X, Y) as Rz and its slope do: entries 00, 01, 10, 11
+// and 22.
+Linear3 TimesZ(const Linear3& l, double m00, double m01, double m10, double m11, double m22) {
+    Linear3 p;
+    for (int i = 0; i < 3; ++i) {
+        const auto& u = l[i];
+        p[i] = {u[0] * m00 + u[1] * m10, u[0] * m01 + u[1] * m11, u[2] * m22};
+    }
+    return p;
+}
+
 Slopes SlopesOf(double a, double b, double c) {
     const double ca = std::cos(Radians(a)), sa = std::sin(Radians(a));
     const double cb = std::cos(Radians(b)), sb = std::sin(Radians(b));
     const double cc = std::cos(Radians(c)), sc = std::sin(Radians(c));
     const Linear3 x = {{{1, 0, 0}, {0, ca, sa}, {0, -sa, ca}}};
-    const Linear3 y = {{{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}}};
-    const Linear3 z = {{{cc, sc, 0}, {-sc, cc, 0}, {0, 0, 1}}};
     constexpr double k = kPi / 180;
     const Linear3 dx = {{{0, 0, 0}, {0, -sa * k, ca * k}, {0, -ca * k, -sa * k}}};
-    const Linear3 dy = {{{-sb * k, 0, -cb * k}, {0, 0, 0}, {cb * k, 0, -sb * k}}};
-    const Linear3 dz = {{{-sc * k, cc * k, 0}, {-cc * k, -sc * k, 0}, {0, 0, 0}}};
-    const Linear3 xy = Product(x, y);
-    return {Product(xy, z), {Product(Product(dx, y), z), Product(Product(x, dy), z), Product(xy, dz)}};
+    // y = {{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}}, z = {{cc, sc, 0}, {-sc, cc, 0}, {0, 0, 1}},
+    // dy and dz their slopes.
+    const auto timesY = [&](const Linear3& l) { return TimesY(l, cb, -sb, 1, sb, cb); };
+    const auto timesDy = [&](const Linear3& l) { return TimesY(l, -sb * k, -cb * k, 0, cb * k, -sb * k); };
+    const auto timesZ = [&](const Linear3& l) { return TimesZ(l, cc, sc, -sc, cc, 1); };
+    const auto timesDz = [&](const Linear3& l) { return TimesZ(l, -sc * k, cc * k, -cc * k, -sc * k, 0); };
+    const Linear3 xy = timesY(x);
+    return {timesZ(xy), {timesZ(timesY(dx)), timesZ(timesDy(x)), timesDz(xy)}};
 }
 
 Linear3 Diagonal(double a, double b, double c) { return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}}; }
@@ -344,31 +369,45 @@ using Slope = std::array<Element, 9>;
 
 // How each element moves with each number: a scale factor moves its row (ScaleRotate) or
 // column (RotateScale) of the rotation, or the product of R1's column and R2's row; an
-// angle moves the rotation by its slope, scaled as the rotation is.
+// angle moves the rotation by its slope, scaled as the rotation is. A product by a diagonal
+// matrix or by the identity is taken as the scaling or copy it is: its other terms are
+// products by 0, which change no sum but the sign of a zero.
 Slope SlopeOf(Order order, const std::array<double, 9>& v) {
     Slope slope{};
     const auto put = [&](int k, const Linear3& d) {
         for (int m = 0; m < 9; ++m) slope[k][m] = d[m / 3][m % 3];
     };
-    const auto rotation = [&](int at, const Linear3& before, const Linear3& after) {
+    // Each angle's slope of the rotation, moved as the rotation's place in the order moves it.
+    const auto rotation = [&](int at, const auto& moved) {
         const Slopes s = SlopesOf(v[at], v[at + 1], v[at + 2]);
-        for (int k = 0; k < 3; ++k) put(at + k, Product(Product(before, s.d[k]), after));
+        for (int k = 0; k < 3; ++k) put(at + k, moved(s.d[k]));
         return s.r;
     };
-    const Linear3 identity = Diagonal(1, 1, 1);
     if (order == Order::ScaleRotate) {
-        const Linear3 r = rotation(3, Diagonal(v[0], v[1], v[2]), identity);
+        const Linear3 r = rotation(3, [&](const Linear3& d) {  // diag(v0, v1, v2) · d
+            Linear3 t;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) t[i][j] = v[i] * d[i][j];
+            return t;
+        });
         for (int k = 0; k < 3; ++k)
             for (int j = 0; j < 3; ++j) slope[k][3 * k + j] = r[k][j];
     } else if (order == Order::RotateScale) {
-        const Linear3 r = rotation(0, identity, Diagonal(v[3], v[4], v[5]));
+        const Linear3 r = rotation(0, [&](const Linear3& d) {  // d · diag(v3, v4, v5)
+            Linear3 t;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) t[i][j] = d[i][j] * v[3 + j];
+            return t;
+        });
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < 3; ++i) slope[3 + k][3 * i + k] = r[i][k];
     } else {
         const Linear3 d = Diagonal(v[3], v[4], v[5]);
         const Slopes second = SlopesOf(v[6], v[7], v[8]);
-        const Linear3 first = rotation(0, identity, Product(d, second.r));
-        rotation(6, Product(first, d), identity);
+        const Linear3 after = Product(d, second.r);
+        const Linear3 first = rotation(0, [&](const Linear3& turn) { return Product(turn, after); });
+        const Linear3 before = Product(first, d);
+        rotation(6, [&](const Linear3& turn) { return Product(before, turn); });
         for (int k = 0; k < 3; ++k)
             for (int m = 0; m < 9; ++m) slope[3 + k][m] = first[m / 3][k] * second.r[k][m % 3];
     }
@@ -390,14 +429,14 @@ struct LeastSquares {
     double scale = 1;
 
     // Over the numbers free[0 … count), which the positions of `a`, `covariance` and a
-    // step then follow.
-    bool Set(const Slope& slope, const Linear3& bound, const int* free, int count) {
+    // step then follow, each number in its unit (slope · unit).
+    bool Set(const Slope& slope, const std::array<double, 9>& unit, const Linear3& bound, const int* free, int count) {
         n = count;
         double largest = 0;
         for (int m = 0; m < 9; ++m) {
             weight[m] = bound[m / 3][m % 3];
             for (int k = 0; k < n; ++k) {
-                a[m][k] = slope[free[k]][m] / weight[m];
+                a[m][k] = slope[free[k]][m] * unit[free[k]] / weight[m];
                 largest = Larger(largest, std::fabs(a[m][k]));
             }
         }
@@ -424,7 +463,7 @@ struct LeastSquares {
                     l[i][j] = sum * inverse[j];
                 }
             }
-        double li[9][9] = {};  // L⁻¹, lower
+        double li[9][9];  // L⁻¹, lower: each entry read is set before
         for (int i = 0; i < n; ++i) {
             li[i][i] = inverse[i];
             for (int j = 0; j < i; ++j) {
@@ -746,8 +785,10 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
         }
         return true;
     };
+    Element bounds;  // element by element, as the search takes them
+    for (int m = 0; m < 9; ++m) bounds[m] = bound_[m / 3][m % 3];
     bool room = true;
-    for (int m = 0; m < 9; ++m) room = room && bound_[m / 3][m % 3] > 0;
+    for (int m = 0; m < 9; ++m) room = room && bounds[m] > 0;
     if (!room) return worst <= 1 && exactly();  // nothing to round in
 
     // The fit is taken in numbers of one size: a scale factor relative to itself (a
@@ -769,11 +810,8 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     const auto fit = [&](const Free& free, std::array<double, 9>& p, const Element& e, bool step) {
         slope = SlopeOf(c.order, p);
         if (free.count == 0) return true;
-        Slope scaled = slope;
-        for (int k = 0; k < n; ++k)
-            for (int m = 0; m < 9; ++m) scaled[k][m] *= unit[k];
         LeastSquares ls;
-        if (!ls.Set(scaled, bound_, free.index, free.count)) return false;
+        if (!ls.Set(slope, unit, bound_, free.index, free.count)) return false;
         if (step) {
             double move[9];
             ls.Fit(e, move);
@@ -814,11 +852,15 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
     // angles that nearly turn about one axis, a turn nearly free between two rotations)
     // comes last, where the round others have placed it. One that moves beyond what the
     // slopes foresee has those still free fitted again where they then are.
+    bool first = true;  // the first pass starts from the slopes and covariance as the fit left them
     for (const double kappa : {3.0, 1.0}) {
         std::array<double, 9> p = base;
         e = error;
-        slope = baseSlope;
-        std::copy(&baseCov[0][0], &baseCov[0][0] + 81, &cov[0][0]);
+        if (!first) {
+            slope = baseSlope;
+            std::copy(&baseCov[0][0], &baseCov[0][0] + 81, &cov[0][0]);
+        }
+        first = false;
         for (int k = 0; k < n; ++k)
             if (c.pinned >> k & 1) numbers[k] = ExactDecimal(base[k]);
         Free free = all;
@@ -836,6 +878,9 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             double narrowest = kInfinity;
             for (int f = 0; f < free.count; ++f) {
                 const int k = free.index[f];
+                // One that does not look round has a width of ∞ (or NaN), never below the
+                // narrowest: it is taken only as the first, where no round one is narrower.
+                if (!round[k] && f > 0) continue;
                 const double spread = std::sqrt(Larger(cov[k][k], 0.0)) * unit[k];
                 const double width = spread / (IsScale(c.order, k) ? unit[k] : Larger(std::fabs(p[k]), 1.0)) +
                                      (round[k] ? 0 : kInfinity / 2);
@@ -853,15 +898,17 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             double low = -reach, high = reach;
             if (var > 0) {
                 const double perVar = 1 / var;
+                // How each element moves along: the nine sums are taken side by side, each
+                // in the order of the numbers that follow.
+                Element along = slope[k];
+                for (int f = 0; f < free.count; ++f) {
+                    const int r = free.index[f];
+                    const double with = cov[r][k], from = unit[k], to = unit[r];
+                    for (int m = 0; m < 9; ++m) along[m] += slope[r][m] * with * perVar / from * to;
+                }
                 for (int m = 0; m < 9; ++m) {
-                    double along = slope[k][m];
-                    for (int f = 0; f < free.count; ++f) {
-                        const int r = free.index[f];
-                        along += slope[r][m] * cov[r][k] * perVar / unit[k] * unit[r];
-                    }
-                    const double bound = bound_[m / 3][m % 3];
-                    if (along == 0) continue;
-                    const double a = (-bound - e[m]) / along, b = (bound - e[m]) / along;
+                    if (along[m] == 0) continue;
+                    const double a = (-bounds[m] - e[m]) / along[m], b = (bounds[m] - e[m]) / along[m];
                     low = Larger(low, Smaller(a, b) * kRoomShare);
                     high = Smaller(high, Larger(a, b) * kRoomShare);
                 }
@@ -893,10 +940,12 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
                 p[r] += follow;
                 for (int m = 0; m < 9; ++m) e[m] += follow * slope[r][m];
             }
+            double fixed[9];  // k's row, which the updates leave as it is
+            for (int g = 0; g < free.count; ++g) fixed[g] = cov[k][free.index[g]];
             for (int f = 0; f < free.count; ++f) {
                 const int r = free.index[f];
                 const double share = cov[r][k] * perVar;
-                for (int g = 0; g < free.count; ++g) cov[r][free.index[g]] -= share * cov[k][free.index[g]];
+                for (int g = 0; g < free.count; ++g) cov[r][free.index[g]] -= share * fixed[g];
             }
         }
         if (!ok) continue;
@@ -1333,11 +1382,11 @@ bool LinearFit::QuarterTurnsMayBeRound(const Writing& w) const {
         for (const double b : row) least = Smaller(least, b);
     for (int k = 0; k < 3; ++k) smallest = Smaller(smallest, std::fabs(w.number[scaleAt + k].value));
     const double reach = Smaller(1.0, 10 * (180 / kPi) * least / smallest);
-    for (int j = 0; j < 3; ++j)
-        for (const double x : {element(0, j), element(j, 2)}) {
-            const double b = Degrees(std::asin(Larger(-1.0, Smaller(1.0, x))));
-            if (DigitsWithin(b, b - reach, b + reach, kSnapDigits) <= kSnapDigits) return true;
-        }
+    // The first row and the last column, their shared corner once.
+    for (const double x : {element(0, 0), element(0, 1), element(0, 2), element(1, 2), element(2, 2)}) {
+        const double b = Degrees(std::asin(Larger(-1.0, Smaller(1.0, x))));
+        if (DigitsWithin(b, b - reach, b + reach, kSnapDigits) <= kSnapDigits) return true;
+    }
     return false;
 }
 

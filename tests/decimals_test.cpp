@@ -83,6 +83,10 @@ TEST(FewestDigitsWithin, TakesTheRoundestNumberInTheBounds) {
         {0.3004, 0.3001, 0.3009, false, "0.3004"},
         {-90.00000000001, -90.0000001, -89.9999999, true, "-90"},
         {999999999999.9, 999999999999.9 - 1e-4, 999999999999.9 + 1e-4, false, "999999999999.9"},
+        // Many places within a far narrower bound: the look climbs a power at a time from
+        // the width's own to the number's last place, and takes the multiples found there.
+        {0.123457 + 3e-10, 0.123457 - 1e-9, 0.123457 + 1e-9, false, "0.123457"},
+        {-45.678912 + 1e-12, -45.678912 - 3e-8, -45.678912 + 3e-8, false, "-45.678912"},
         // No room: the number's own digits.
         {third, third, third, false, "0.30000000000000004"},
         {1.0 / 3, 1.0 / 3, 1.0 / 3, true, "0.3333333333333333"},
