@@ -693,13 +693,13 @@ bool LinearFit::Repair(const Slope& slope, const std::array<double, 9>& base, in
 }
 
 bool LinearFit::Snap(const Candidate& c, std::array<Decimal, 9>& numbers) {
-    snapRoomy_ = false;
+    roomy_ = false;
     if (!SnapNumbers(c, numbers)) return false;
     std::array<double, 9> values{};
     for (int k = 0; k < CountOf(c.order); ++k) values[k] = numbers[k].value;
     const Linear3 read = Read(c.order, values);
     if (!Within(read)) return false;
-    snapRoomy_ = RoomForRounding(c.order, values, read);
+    roomy_ = RoomForRounding(c.order, values, read);
     return true;
 }
 
@@ -841,7 +841,7 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             if (IsScale(c.order, k) && numbers[k].digits == 0) return false;  // a scale by 0 does not read
         for (int k = 0; k < n; ++k) values[k] = numbers[k].value;
         const Linear3 read = Read(c.order, values);
-        if (Within(read)) return true;
+        if (Within(read)) return roomy_ = RoomForRounding(c.order, values, read), true;
         e = ErrorOf(read);
         return false;
     };
@@ -1135,7 +1135,7 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
     std::optional<Writing> w;
     std::optional<Weight> weighed;
     if (Search(c, numbers)) {
-        w = BestVariant(order, numbers, true, snapRoomy_, weighed);
+        w = BestVariant(order, numbers, true, roomy_, weighed);
     } else if (exactOnly_) {
         // With no room at all, only a writing with the reader's own bits reads back: the
         // round numbers in another of their equivalent writings may be the one that made

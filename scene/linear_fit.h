@@ -113,7 +113,7 @@ class LinearFit {
     double Worst(const Element& e) const;  // the largest share of its bound an element misses by
 
     Linear3 linear_, bound_;
-    bool snapRoomy_ = false;  // what Snap last took read back with RoomForRounding
+    bool roomy_ = false;      // what Search last took read back with RoomForRounding
     double angleReach_ = 0;   // the farthest an angle may move in one step of the search
     bool exactOnly_ = false;  // some bound is 0
 };
