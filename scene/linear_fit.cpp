@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -68,14 +69,13 @@ constexpr int kMostLooks = 24;
 
 // One statement of a writing: its word and where its three numbers start.
 struct Statement {
-    const char* word;
-    bool scale;
+    bool scale;  // "scale", else "rotate"
     int at;
 };
 
-constexpr Statement kScaleRotate[] = {{"scale", true, 0}, {"rotate", false, 3}};
-constexpr Statement kRotateScale[] = {{"rotate", false, 0}, {"scale", true, 3}};
-constexpr Statement kRotateScaleRotate[] = {{"rotate", false, 0}, {"scale", true, 3}, {"rotate", false, 6}};
+constexpr Statement kScaleRotate[] = {{true, 0}, {false, 3}};
+constexpr Statement kRotateScale[] = {{false, 0}, {true, 3}};
+constexpr Statement kRotateScaleRotate[] = {{false, 0}, {true, 3}, {false, 6}};
 
 std::span<const Statement> StatementsOf(Order order) {
     switch (order) {
@@ -136,12 +136,14 @@ Weight StatementWeight(const Three& c, bool scale) {
 }
 
 // The statement at `out`, after a space where `spaced`; its end.
-char* WriteStatement(char* out, const char* word, const Three& c, bool scale, bool spaced) {
+char* WriteStatement(char* out, const Three& c, bool scale, bool spaced) {
     if (LeftOut(c, scale)) return out;
     char* end = out;
-    if (spaced) *end++ = ' ';
-    while (*word != 0) *end++ = *word++;
-    *end++ = ' ';
+    *end = ' ';
+    end += spaced;
+    // The word and its space in one copy of fixed size (the room a number needs is there).
+    std::memcpy(end, scale ? "scale   " : "rotate  ", 8);
+    end += scale ? 6 : 7;
     if (Uniform(c)) return WriteText(end, c[0]);
     *end++ = '<';
     for (int k = 0; k < 3; ++k) {
@@ -574,7 +576,7 @@ struct LinearFit::Candidate {
 char* WriteWords(char* out, const Writing& w, bool spaced) {
     char* end = out;
     for (const Statement& s : StatementsOf(w.order))
-        end = WriteStatement(end, s.word, ThreeAt(w.number, s.at), s.scale, spaced || end != out);
+        end = WriteStatement(end, ThreeAt(w.number, s.at), s.scale, spaced || end != out);
     return end;
 }
 

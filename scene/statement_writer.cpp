@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/composition.h"
@@ -61,17 +62,20 @@ scene::Weight VectorWeight(const std::array<Decimal, 3>& c) {
 // weighed in any order: the translation's, known already, first.
 bool MatrixElements(const Matrix& m, const ElementTolerance& t, int most, const std::array<Decimal, 3>& translation,
                     std::array<Decimal, 12>& elements, scene::Weight& weight) {
-    // At least their digits up to a cap each, a cheaper look first: five, or more where the
-    // writing to beat has more than twelve times as many, so that twelve elements at the cap
-    // still pass it. The translation's digits are known: a look at them could count more
-    // than they have (the quotients' rounding near 1e50) and turn away a lighter text.
-    const int cap = std::max(5, std::min(most / 12 + 1, 17));
+    // At least their digits up to a cap each, a cheaper look first: eight (few elements then
+    // pass the writing to beat), or more where that has more than twelve times as many, so
+    // that twelve elements at the cap still pass it. The translation's digits are known. A
+    // look at an element whose bound is below 10^-13 of it could count more digits than it
+    // has: the look's quotients by powers of ten round by more than such a bound (1e11
+    // within 1e-6 looked like two digits), so such an element counts as one, which any has.
+    const int cap = std::max(8, std::min(most / 12 + 1, 17));
     int least = 12 * cap > most ? 0 : most + 1;  // where it cannot tell, no look
     for (int step = 0; step < 12 && least <= most; ++step) {
         const int k = (step + 9) % 12;  // the translation, known already, first
         const double x = m[k / 3][k % 3], b = t.bound[k / 3][k % 3];
-        least += k >= 9 ? std::min(scene::SignificantDigits(translation[k - 9]), cap)
-                        : scene::DigitsWithin(x, x - b, x + b, cap - 1);
+        least += k >= 9                         ? std::min(scene::SignificantDigits(translation[k - 9]), cap)
+                 : !(b >= 1e-13 * std::fabs(x)) ? 1
+                                                : scene::DigitsWithin(x, x - b, x + b, cap - 1);
     }
     if (least > most && 12 * cap > most) return false;
     weight = {0, 8 + 11 * 2 + 1};  // "matrix <", the ", " between, ">"
@@ -224,7 +228,8 @@ std::string StatementText(const Matrix& m, const ElementTolerance& tolerance) {
     char* end = scene::WriteWords(text, *best, false);
     if (moves) {
         if (end != text) *end++ = ' ';
-        for (const char* word = "translate "; *word != 0;) *end++ = *word++;
+        std::memcpy(end, "translate ", 10);
+        end += 10;
         end = WriteVector(end, translation);
     }
     if (end == text) return kIdentityText;

@@ -299,6 +299,14 @@ TEST(StatementText, TakesTheToleranceItIsGiven) {
         {"rotate <0, 90, 0> scale <2e-46, -3e-234, 1e-269> rotate <80, 90, 90> translate <9.75e49, -2.1e48, 4.3e50>",
          [](const Matrix&) { return UniformTolerance(1e-2); },
          "matrix <0, 0, 0, 0, 0, 0, 0, 0, 0, 9.75e49, -2.1e48, 4.3e50>"},
+        // Elements far beyond their bound (7e17 within 0.01): the matrix statement, lighter
+        // than two rotations about a scale, is weighed from the one digit such an element
+        // has, not from a look whose quotients round by more than the bound.
+        {"matrix <1, 30.0443, 0, 0, 1, 0, 0, 0, 7e17, 0, 0, 0>", [](const Matrix&) { return UniformTolerance(1e-2); },
+         "matrix <1, 30.04, 0, 0, 1, 0, 0, 0, 7e17, 0, 0, 0>"},
+        {"matrix <7e15, 0, 0, 0, 0.0011, 0, 0, 0, -2.7262, 2.1e16, 0.00928, -4.4357>",
+         [](const Matrix&) { return UniformTolerance(1e-5); },
+         "matrix <7e15, 0, 0, 0, 0.0011, 0, 0, 0, -2.7262, 2.1e16, 0.00928, -4.4357>"},
         // A row of zeros has a row share of 0: it stays zeros.
         {"matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>", RowTolerance, "matrix <1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0>"},
     };
