@@ -179,33 +179,29 @@ struct AngleForms {
     Weight weight[4];
 };
 
-// (Filled in place: the forms are many and weighed often.)
-void FormsOf(const Decimal& angle, AngleForms& f) {
-    f.ok[0] = InHalfTurn(angle, f.form[0]);
-    if (!f.ok[0]) {
-        f.ok[1] = f.ok[2] = f.ok[3] = false;
-        return;
-    }
-    const Decimal& x = f.form[0];
-    f.weight[0] = NumberWeight(x);
+// (Made whole in one aggregate, with no zeros written first: the forms are many and made
+// for every writing weighed. A form that does not read is never weighed or taken, and
+// holds x.)
+AngleForms FormsOf(const Decimal& angle) {
+    Decimal x;
+    if (!InHalfTurn(angle, x)) return AngleForms{{x, x, x, x}, {false, false, false, false}, {}};
+    const Weight plain = NumberWeight(x);
     // −x has x's digits and a sign more or less, but for 0 and 180, which stay as they are.
-    f.ok[1] = true;
-    f.form[1] = x.value == 180 || x.digits == 0 ? x : Negated(x);
-    f.weight[1] = f.form[1].digits == x.digits
-                      ? f.weight[0]
-                      : Weight{f.weight[0].digits, f.weight[0].length + (x.digits > 0 ? 1 : -1)};
+    const Decimal minus = x.value == 180 || x.digits == 0 ? x : Negated(x);
+    const Weight negated =
+        minus.digits == x.digits ? plain : Weight{plain.digits, plain.length + (x.digits > 0 ? 1 : -1)};
     // x + 180 and 180 − x, each brought back into (-180, 180] in the same sum; their values
     // only for the writing taken. The two are 180 − |x| with opposite signs, but for x of 0
     // and 180, where both are 180 and 0.
-    f.ok[2] = f.ok[3] = PlusWhole(x, x.value > 0 ? -180 : 180, f.form[2], false);
-    if (!f.ok[2]) return;
-    f.weight[2] = NumberWeight(f.form[2]);
-    if (x.value == 180 || x.digits == 0) {
-        f.form[3] = f.form[2], f.weight[3] = f.weight[2];
-        return;
-    }
-    f.form[3] = Negated(f.form[2]);
-    f.weight[3] = {f.weight[2].digits, f.weight[2].length + (f.form[2].digits > 0 ? 1 : -1)};
+    Decimal half;
+    if (!PlusWhole(x, x.value > 0 ? -180 : 180, half, false))
+        return AngleForms{{x, minus, x, x}, {true, true, false, false}, {plain, negated, {}, {}}};
+    const Weight turned = NumberWeight(half);
+    if (x.value == 180 || x.digits == 0)
+        return AngleForms{{x, minus, half, half}, {true, true, true, true}, {plain, negated, turned, turned}};
+    return AngleForms{{x, minus, half, Negated(half)},
+                      {true, true, true, true},
+                      {plain, negated, turned, {turned.digits, turned.length + (half.digits > 0 ? 1 : -1)}}};
 }
 
 // The same rotation composed with a half turn F about X, Y or Z (or none), F · R (`left`)
@@ -979,37 +975,49 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
     // Each rotation composed with a half turn F (or none) and in either angle solution;
     // the scale factors take F's signs. The rotation before the scale turns by R · F, the
     // one after it by F · R.
+    // (Every member set where a turn is made: nothing is written first.)
     struct Turn {
-        bool ok = false;
-        int axis = -1;  // of the half turn, -1 for none
+        Turn() {}
+        bool ok;
+        int axis;  // of the half turn, -1 for none
         int form[3];
         Weight weight;
     };
     constexpr int kTurns = 8;
-    const auto turnsOf = [&](int at, bool left, Turn(&turns)[kTurns], std::array<AngleForms, 3>& forms) {
-        for (int k = 0; k < 3; ++k) FormsOf(numbers[at + k], forms[k]);
+    struct Rotation {
+        Turn turns[kTurns];
+        std::array<AngleForms, 3> forms;
+    };
+    const auto rotationOf = [&](int at, bool left) {
+        Rotation r{{}, {FormsOf(numbers[at]), FormsOf(numbers[at + 1]), FormsOf(numbers[at + 2])}};
+        const auto& forms = r.forms;
         for (int t = 0; t < kTurns; ++t) {
-            Turn& turn = turns[t];
+            Turn& turn = r.turns[t];
             turn.axis = t / 2 - 1;
             const int* form = kTurnTable.form[left][t];
             turn.form[0] = form[0], turn.form[1] = form[1], turn.form[2] = form[2];
             turn.ok = forms[0].ok[form[0]] && forms[1].ok[form[1]] && forms[2].ok[form[2]];
+            turn.weight = {};
             if (!turn.ok) continue;
             const Weight w[3] = {forms[0].weight[turn.form[0]], forms[1].weight[turn.form[1]],
                                  forms[2].weight[turn.form[2]]};
             turn.weight = StatementWeight(forms[0].form[turn.form[0]], forms[1].form[turn.form[1]],
                                           forms[2].form[turn.form[2]], w, false);
         }
+        return r;
     };
     const bool two = order == Order::RotateScaleRotate;
     const int scaleAt = order == Order::ScaleRotate ? 0 : 3;
     const int firstAt = order == Order::ScaleRotate ? 3 : 0;
-    Turn first[kTurns], second[kTurns];
-    std::array<AngleForms, 3> firstForms, secondForms;
-    turnsOf(firstAt, order == Order::ScaleRotate, first, firstForms);
-    if (two) turnsOf(6, true, second, secondForms);
+    const Rotation firstRotation = rotationOf(firstAt, order == Order::ScaleRotate);
+    const Turn* first = firstRotation.turns;
+    // The second rotation's writings where there is one; else the one that does nothing.
+    std::optional<Rotation> secondRotation;
+    if (two) secondRotation = rotationOf(6, true);
+    Turn none;
+    none.ok = true, none.axis = -1, none.weight = {};
+    const Turn* second = two ? secondRotation->turns : &none;
     const int secondCount = two ? kTurns : 1;
-    if (!two) second[0].ok = true;
 
     // The scale factors with the signs of both half turns, by the mask of those negated:
     // a half turn about one axis negates the other two.
@@ -1067,8 +1075,8 @@ std::optional<Writing> LinearFit::Variant(Order order, const std::array<Decimal,
         const Three s = flipped(maskOf(f.axis) ^ maskOf(g.axis));
         for (int k = 0; k < 3; ++k) {
             w.number[scaleAt + k] = s[k];
-            w.number[firstAt + k] = WithValue(firstForms[k].form[f.form[k]]);
-            if (two) w.number[6 + k] = WithValue(secondForms[k].form[g.form[k]]);
+            w.number[firstAt + k] = WithValue(firstRotation.forms[k].form[f.form[k]]);
+            if (two) w.number[6 + k] = WithValue(secondRotation->forms[k].form[g.form[k]]);
         }
         // The weight as weighed, but for the space after the last statement.
         const Weight chosen = {c.weight.digits, c.weight.length - (c.weight.length > 0)};
