@@ -690,14 +690,14 @@ bool LinearFit::Repair(const Slope& slope, const std::array<double, 9>& base, in
     return false;
 }
 
-bool LinearFit::Snap(const Candidate& c, std::array<Decimal, 9>& numbers) {
-    roomy_ = false;
+bool LinearFit::Snap(const Candidate& c, std::array<Decimal, 9>& numbers, bool& roomy) {
+    roomy = false;
     if (!SnapNumbers(c, numbers)) return false;
     std::array<double, 9> values{};
     for (int k = 0; k < CountOf(c.order); ++k) values[k] = numbers[k].value;
     const Linear3 read = Read(c.order, values);
     if (!Within(read)) return false;
-    roomy_ = RoomForRounding(c.order, values, read);
+    roomy = RoomForRounding(c.order, values, read);
     return true;
 }
 
@@ -769,8 +769,8 @@ bool LinearFit::SnapNumbers(const Candidate& c, std::array<Decimal, 9>& numbers)
     return round;
 }
 
-bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
-    if (Snap(c, numbers)) return true;
+bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers, bool& roomy) {
+    if (Snap(c, numbers, roomy)) return true;
     const int n = CountOf(c.order);
     std::array<double, 9> base = c.exact;
     Element error = ErrorOf(Read(c.order, base));
@@ -839,7 +839,7 @@ bool LinearFit::Search(const Candidate& c, std::array<Decimal, 9>& numbers) {
             if (IsScale(c.order, k) && numbers[k].digits == 0) return false;  // a scale by 0 does not read
         for (int k = 0; k < n; ++k) values[k] = numbers[k].value;
         const Linear3 read = Read(c.order, values);
-        if (Within(read)) return roomy_ = RoomForRounding(c.order, values, read), true;
+        if (Within(read)) return roomy = RoomForRounding(c.order, values, read), true;
         e = ErrorOf(read);
         return false;
     };
@@ -1144,8 +1144,9 @@ bool LinearFit::Consider(Order order, const std::array<double, 9>& exact, unsign
     const Candidate c{order, exact, pinned};
     std::optional<Writing> w;
     std::optional<Weight> weighed;
-    if (Search(c, numbers)) {
-        w = BestVariant(order, numbers, true, roomy_, weighed);
+    bool roomy = false;
+    if (Search(c, numbers, roomy)) {
+        w = BestVariant(order, numbers, true, roomy, weighed);
     } else if (exactOnly_) {
         // With no room at all, only a writing with the reader's own bits reads back: the
         // round numbers in another of their equivalent writings may be the one that made

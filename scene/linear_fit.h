@@ -87,11 +87,12 @@ class LinearFit {
     using Slope = std::array<Element, 9>;
 
     // Each number to the fewest digits within what it alone may move, read back: enough
-    // for an exact composition of round numbers, at the cost of one reading.
-    bool Snap(const Candidate& c, std::array<Decimal, 9>& numbers);
+    // for an exact composition of round numbers, at the cost of one reading. Snap and
+    // Search set `roomy` where the numbers they take read back with RoomForRounding.
+    bool Snap(const Candidate& c, std::array<Decimal, 9>& numbers, bool& roomy);
     // The snapped numbers, true when each is round enough to be taken.
     bool SnapNumbers(const Candidate& c, std::array<Decimal, 9>& numbers) const;
-    bool Search(const Candidate& c, std::array<Decimal, 9>& numbers);
+    bool Search(const Candidate& c, std::array<Decimal, 9>& numbers, bool& roomy);
     bool Repair(const Slope& slope, const std::array<double, 9>& base, int n, std::array<Decimal, 9>& numbers,
                 Element& e) const;
     // The lightest equivalent writing that reads back; `verified` when `numbers` do, and
@@ -113,7 +114,6 @@ class LinearFit {
     double Worst(const Element& e) const;  // the largest share of its bound an element misses by
 
     Linear3 linear_, bound_;
-    bool roomy_ = false;      // what Search last took read back with RoomForRounding
     double angleReach_ = 0;   // the farthest an angle may move in one step of the search
     bool exactOnly_ = false;  // some bound is 0
 };
