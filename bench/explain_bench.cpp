@@ -4,8 +4,7 @@
 // %.4f print them. Each explanation is timed on its own, in interleaved rounds, next to the
 // statement reader on the statements that made its matrix. The figure is the median time of
 // one explanation, each the least of three passes apart; its spread is that median's over
-// the rounds. With --check, exits non-zero
-// when a goal is missed.
+// the rounds. With --check, exits non-zero when a goal is missed.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>

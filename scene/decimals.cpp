@@ -33,11 +33,9 @@ constexpr std::array<double, kHighest - kLowest + 1> kPowers = [] {
 
 inline double Power(int k) { return kPowers[static_cast<std::size_t>(std::clamp(k, kLowest, kHighest) - kLowest)]; }
 
-using detail::kWholePowers;
-
-using detail::kRoomOver;
-
 using detail::DigitCount;
+using detail::kRoomOver;
+using detail::kWholePowers;
 using detail::Magnitude;
 
 // ⌊log10 x⌋ of a positive finite x, from its binary exponent (⌊b · log10 2⌋ ≈ b · 1233 /
@@ -136,7 +134,6 @@ double detail::ValueOfDigits(std::int64_t digits, int exponent) { return ValueOf
 namespace {
 
 using detail::Normalized;
-
 using detail::PlainLength;
 using detail::Shape;
 using detail::ShapeOf;

@@ -37,34 +37,22 @@ char* WriteText(char* out, const Decimal& d);
 // writer weighs many numbers, each with a few of them.
 namespace detail {
 
-inline constexpr std::int64_t kWholePowers[] = {1,
-                                                10,
-                                                100,
-                                                1000,
-                                                10000,
-                                                100000,
-                                                1000000,
-                                                10000000,
-                                                100000000,
-                                                1000000000,
-                                                10000000000,
-                                                100000000000,
-                                                1000000000000,
-                                                10000000000000,
-                                                100000000000000,
-                                                1000000000000000,
-                                                10000000000000000,
-                                                100000000000000000};
-
-// Decimal digits of n (0 has one) from the bit length, ⌊log10 2^b⌋ ≈ b · 1233 / 4096, and
-// one comparison: no branch on the number itself, whose digits vary from one call to the
-// next. (n | 1 has n's digits: an even n is not one short of a power of ten.)
-inline constexpr std::array<std::uint64_t, 20> kDigitPowers = [] {  // 10^0 … 10^19
+// 10^0 … 10^19, and 10^0 … 10^17 as signed whole numbers for the sums of digits.
+inline constexpr std::array<std::uint64_t, 20> kDigitPowers = [] {
     std::array<std::uint64_t, 20> p{};
     p[0] = 1;
     for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
     return p;
 }();
+inline constexpr std::array<std::int64_t, 18> kWholePowers = [] {
+    std::array<std::int64_t, 18> p{};
+    for (std::size_t k = 0; k < p.size(); ++k) p[k] = static_cast<std::int64_t>(kDigitPowers[k]);
+    return p;
+}();
+
+// Decimal digits of n (0 has one) from the bit length, ⌊log10 2^b⌋ ≈ b · 1233 / 4096, and
+// one comparison: no branch on the number itself, whose digits vary from one call to the
+// next. (n | 1 has n's digits: an even n is not one short of a power of ten.)
 inline int DigitCount(std::uint64_t n) {
     n |= 1;
     const int guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);  // at most 19
